@@ -1,0 +1,28 @@
+#pragma once
+// The saver's pictures, drawn by code: the lit and the unlit lamp at any size
+// (55 pixels at 96 dpi) and the invisible cursor. The generator writes them
+// as resource files; the saver draws them anew at other DPIs.
+#include <cstdint>
+#include <vector>
+
+namespace assets {
+
+struct Rgb {
+  std::uint8_t r = 0, g = 0, b = 0;
+  bool operator==(const Rgb& o) const { return r == o.r && g == o.g && b == o.b; }
+};
+
+// Top-down rows of pixels.
+struct Bitmap {
+  int width = 0;
+  int height = 0;
+  std::vector<Rgb> pixels;
+  const Rgb& at(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
+};
+
+constexpr int kLampPixels = 55;  // at 96 dpi
+
+// A lamp of size x size pixels; the geometry scales with size / 55.
+Bitmap DrawLamp(bool lit, int size);
+
+}  // namespace assets

@@ -1,0 +1,35 @@
+#pragma once
+// A picture handle. Assigning one shares the picture; nothing is copied.
+#include <memory>
+
+namespace desktop {
+
+// The pictures of the program's own design.
+enum class Asset { UnlitLamp, LitLamp, InvisibleCursor };
+
+// What a backend keeps for one loaded picture.
+class PictureData {
+ public:
+  explicit PictureData(Asset asset) : asset_(asset) {}
+  virtual ~PictureData() = default;
+  Asset asset() const { return asset_; }
+
+ private:
+  Asset asset_;
+};
+
+class Picture {
+ public:
+  Picture() = default;
+  explicit Picture(std::shared_ptr<const PictureData> data) : data_(std::move(data)) {}
+
+  bool empty() const { return !data_; }
+  const PictureData* data() const { return data_.get(); }
+  bool operator==(const Picture& other) const { return data_ == other.data_; }
+  bool operator!=(const Picture& other) const { return data_ != other.data_; }
+
+ private:
+  std::shared_ptr<const PictureData> data_;
+};
+
+}  // namespace desktop

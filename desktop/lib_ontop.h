@@ -1,0 +1,15 @@
+#pragma once
+#include "desktop/Controls.h"
+
+namespace lib_ontop {
+
+constexpr desktop::Handle HWND_TOPMOST = -1;
+constexpr desktop::Handle HWND_NOTOPMOST = -2;
+constexpr std::uint32_t SWP_NOSIZE = 0x1;
+constexpr std::uint32_t SWP_NOMOVE = 0x2;
+
+// Places the form's window above (or back among) the other windows, neither
+// moved nor sized; activation is left to SetWindowPos' default.
+void SetOnTop(desktop::Form& form, bool onTop);
+
+}  // namespace lib_ontop

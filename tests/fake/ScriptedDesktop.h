@@ -1,0 +1,163 @@
+#pragma once
+// A scripted desktop for tests: it keeps real state (clock, cursor, active
+// window, files, answers), records every call in order, fails any named
+// operation on request and runs a simulated event loop.
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "desktop/Controls.h"
+#include "desktop/Services.h"
+
+namespace fake {
+
+// File attributes as the directory look-up sees them.
+constexpr int kReadOnly = 0x1;
+constexpr int kHidden = 0x2;
+constexpr int kSystem = 0x4;
+constexpr int kDirectory = 0x10;
+constexpr int kArchive = 0x20;
+
+enum class FailMode { Once, Always };
+
+class ScriptedDesktop final : public desktop::Services, public desktop::FormPeer {
+ public:
+  static constexpr desktop::Handle kWindow = 0x1001;
+  static constexpr desktop::Handle kOtherWindow = 0x2002;
+
+  ScriptedDesktop();
+  ~ScriptedDesktop() override;
+
+  // Creates the form hidden, starts its timers and raises Load, as the
+  // toolkit does at start. Returns the form, which lives as long as this.
+  template <class F>
+  F& Start() {
+    auto form = std::make_unique<F>(*this);
+    F& ref = *form;
+    Host(std::move(form));
+    return ref;
+  }
+
+  // --- the script ---------------------------------------------------------
+  std::string arguments;                        // the argument text
+  std::string appPath = "C:\\Program Files\\Saver";
+  std::string appTitle = "Binary LED Clock";
+  int screenWidth = 1920, screenHeight = 1080;  // pixels
+  int dpi = 96;
+  desktop::PointApi cursor;
+  desktop::Handle activeWindow = 0;
+  // Each message box takes the next answer after waiting that long; with none
+  // scripted it is closed at once with No.
+  void AnswerPrompt(int answer, int afterMs = 0) { answers_.push_back({answer, afterMs}); }
+  // Simulated time that passes before the yield handles what is pending, so
+  // timers fall due during it.
+  int yieldTakesMs = 0;
+  // Milliseconds the clock moves on at each reading.
+  int clockStepPerReadMs = 0;
+
+  void SetClock(int hour, int minute, int second, int millisecond = 0);
+  void AddFile(const std::string& name, int attributes = kArchive);
+  void RemoveFile(const std::string& name);
+  void Fail(const std::string& operation, FailMode mode = FailMode::Always);
+  void Heal(const std::string& operation);
+  // Queued, handled at the next point where events run.
+  void PressKey(std::int16_t keyCode, std::int16_t shift = 0);
+  // Runs the event loop for that much simulated time.
+  void Advance(int ms);
+  // Another program's window takes activation.
+  void StealActivation(desktop::Handle window = kOtherWindow) { activeWindow = window; }
+
+  // --- what happened ------------------------------------------------------
+  bool ended() const { return ended_; }
+  const std::vector<std::string>& calls() const { return calls_; }
+  std::vector<std::string> CallsStartingWith(const std::string& prefix) const;
+  int CountCalls(const std::string& prefix) const;
+  void ClearCalls() { calls_.clear(); }
+  void SetRecording(bool on) { recording_ = on; }
+  int pictureAssignments() const { return pictureAssignments_; }
+  void ResetPictureAssignments() { pictureAssignments_ = 0; }
+  // Failures that escaped a handler (the toolkit swallows them; tests want none).
+  int escapedFailures() const { return escaped_; }
+  // The key code as the key-down handler left it.
+  std::int16_t lastKeyCode() const { return lastKeyCode_; }
+  long long nowMs() const { return nowMs_; }
+  desktop::TimeOfDay Clock() const;
+
+  // --- Services -------------------------------------------------------------
+  std::int32_t SetWindowPos(desktop::Handle window, desktop::Handle insertAfter, std::int32_t x,
+                            std::int32_t y, std::int32_t cx, std::int32_t cy,
+                            std::uint32_t flags) override;
+  std::int32_t SetForegroundWindow(desktop::Handle window) override;
+  desktop::Handle SetActiveWindow(desktop::Handle window) override;
+  desktop::Handle GetActiveWindow() override;
+  std::int32_t GetCursorPos(desktop::PointApi& point) override;
+  std::int32_t sndPlaySoundA(const std::string& file, std::uint32_t flags) override;
+  desktop::Handle ShellExecuteA(desktop::Handle owner, const std::string& verb,
+                                const std::string& file, const std::string& parameters,
+                                const std::string& directory, std::int32_t showCommand) override;
+  std::string Command() override;
+  int MsgBox(const std::string& prompt, int style) override;
+  void DoEvents() override;
+  std::string AppPath() override;
+  std::string Dir(const std::string& path, int attributes) override;
+  desktop::TimeOfDay Now() override;
+  desktop::Picture LoadPicture(desktop::Asset asset) override;
+  [[noreturn]] void End() override;
+
+  // --- FormPeer -------------------------------------------------------------
+  desktop::Handle WindowHandle() const override { return kWindow; }
+  double ClientWidthTwips() const override;
+  double ClientHeightTwips() const override;
+  void Setting(desktop::Control& control, desktop::Property property) override;
+  void Changed(desktop::Control& control, desktop::Property property) override;
+
+ private:
+  struct Answer {
+    int answer;
+    int afterMs;
+  };
+  struct TimerState {
+    desktop::Timer* timer;
+    long long due;
+  };
+  struct KeyEvent {
+    std::int16_t keyCode;
+    std::int16_t shift;
+  };
+
+  void Host(std::unique_ptr<desktop::Form> form);
+  void Record(std::string call);
+  // Records the call, then throws if the operation is set to fail.
+  void Enter(const std::string& operation, std::string call);
+  // Runs events until simulated time reaches target.
+  void RunUntil(long long target);
+  void DeliverPendingKeys();
+  // Runs one handler the way the toolkit does.
+  template <class Handler>
+  void Dispatch(Handler&& handler);
+  std::string Normalise(const std::string& path) const;
+  void UpdateClientSize();
+
+  std::unique_ptr<desktop::Form> form_;
+  std::vector<TimerState> timers_;
+  std::deque<KeyEvent> keys_;
+  std::deque<Answer> answers_;
+  std::map<std::string, FailMode> failures_;
+  std::map<std::string, int> files_;  // normalised path -> attributes
+  std::vector<std::string> calls_;
+  std::shared_ptr<const desktop::PictureData> pictures_[3];
+  long long nowMs_ = 0;
+  long long clockMs_ = 0;  // milliseconds since midnight at nowMs_ == 0
+  int clientWidth_ = 445, clientHeight_ = 277;  // pixels: the design size
+  bool recording_ = true;
+  bool ended_ = false;
+  int pictureAssignments_ = 0;
+  int escaped_ = 0;
+  int depth_ = 0;
+  std::int16_t lastKeyCode_ = -1;
+};
+
+}  // namespace fake
