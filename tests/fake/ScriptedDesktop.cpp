@@ -85,17 +85,28 @@ void ScriptedDesktop::Dispatch(Handler&& handler) {
 }
 
 void ScriptedDesktop::Record(std::string call) {
+  if (onCall) onCall(call);
   if (recording_) calls_.push_back(std::move(call));
 }
 
-void ScriptedDesktop::Enter(const std::string& operation, std::string call) {
+bool ScriptedDesktop::ShouldFail(const std::string& operation) {
+  auto countdown = failCountdown_.find(operation);
+  if (countdown != failCountdown_.end() && --countdown->second == 0) {
+    failCountdown_.erase(countdown);
+    return true;
+  }
   auto failure = failures_.find(operation);
-  if (failure == failures_.end()) {
+  if (failure == failures_.end()) return false;
+  if (failure->second == FailMode::Once) failures_.erase(failure);
+  return true;
+}
+
+void ScriptedDesktop::Enter(const std::string& operation, std::string call) {
+  if (!ShouldFail(operation)) {
     Record(std::move(call));
     return;
   }
   Record(call + " failed");
-  if (failure->second == FailMode::Once) failures_.erase(failure);
   throw desktop::PlatformError(operation + " failed");
 }
 
@@ -103,7 +114,14 @@ void ScriptedDesktop::Fail(const std::string& operation, FailMode mode) {
   failures_[operation] = mode;
 }
 
-void ScriptedDesktop::Heal(const std::string& operation) { failures_.erase(operation); }
+void ScriptedDesktop::FailNth(const std::string& operation, int n) {
+  failCountdown_[operation] = n;
+}
+
+void ScriptedDesktop::Heal(const std::string& operation) {
+  failures_.erase(operation);
+  failCountdown_.erase(operation);
+}
 
 std::vector<std::string> ScriptedDesktop::CallsStartingWith(const std::string& prefix) const {
   std::vector<std::string> matching;
@@ -136,7 +154,7 @@ void ScriptedDesktop::PressKey(std::int16_t keyCode, std::int16_t shift) {
 }
 
 void ScriptedDesktop::DeliverPendingKeys() {
-  while (!keys_.empty() && !ended_) {
+  while (!keys_.empty() && !ended_ && !modal_) {
     KeyEvent key = keys_.front();
     keys_.pop_front();
     if (!form_ || !form_->KeyPreview) continue;  // no control of ours takes keys
@@ -238,8 +256,15 @@ int ScriptedDesktop::MsgBox(const std::string& prompt, int style) {
     answer = answers_.front();
     answers_.pop_front();
   }
-  // The box is modal: events go on while it waits for the answer.
-  RunUntil(nowMs_ + answer.afterMs);
+  // The box is modal: timers go on while it waits, keys go to the box.
+  modal_ = true;
+  try {
+    RunUntil(nowMs_ + answer.afterMs);
+  } catch (...) {
+    modal_ = false;
+    throw;
+  }
+  modal_ = false;
   if (ended_) throw desktop::EndProgram{};
   return answer.answer;
 }
@@ -308,11 +333,10 @@ double ScriptedDesktop::ClientWidthTwips() const { return clientWidth_ * 1440.0 
 double ScriptedDesktop::ClientHeightTwips() const { return clientHeight_ * 1440.0 / dpi; }
 
 void ScriptedDesktop::Setting(desktop::Control& control, desktop::Property property) {
+  if (failures_.empty() && failCountdown_.empty()) return;
   const std::string name = control.DisplayName() + "." + PropertyName(property);
-  auto failure = failures_.find(name);
-  if (failure == failures_.end()) return;
+  if (!ShouldFail(name)) return;
   Record(name + " failed");
-  if (failure->second == FailMode::Once) failures_.erase(failure);
   throw desktop::PlatformError(name + " failed");
 }
 

@@ -4,6 +4,7 @@
 // operation on request and runs a simulated event loop.
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -62,6 +63,8 @@ class ScriptedDesktop final : public desktop::Services, public desktop::FormPeer
   void AddFile(const std::string& name, int attributes = kArchive);
   void RemoveFile(const std::string& name);
   void Fail(const std::string& operation, FailMode mode = FailMode::Always);
+  // Fails only the n-th call of the operation from now on (1 is the next).
+  void FailNth(const std::string& operation, int n);
   void Heal(const std::string& operation);
   // Queued, handled at the next point where events run.
   void PressKey(std::int16_t keyCode, std::int16_t shift = 0);
@@ -77,6 +80,9 @@ class ScriptedDesktop final : public desktop::Services, public desktop::FormPeer
   int CountCalls(const std::string& prefix) const;
   void ClearCalls() { calls_.clear(); }
   void SetRecording(bool on) { recording_ = on; }
+  // Called with every call as it is recorded, before it takes effect.
+  std::function<void(const std::string&)> onCall;
+  desktop::Form* form() const { return form_.get(); }
   int pictureAssignments() const { return pictureAssignments_; }
   void ResetPictureAssignments() { pictureAssignments_ = 0; }
   // Failures that escaped a handler (the toolkit swallows them; tests want none).
@@ -130,6 +136,8 @@ class ScriptedDesktop final : public desktop::Services, public desktop::FormPeer
 
   void Host(std::unique_ptr<desktop::Form> form);
   void Record(std::string call);
+  // Whether this call of the operation is one set to fail.
+  bool ShouldFail(const std::string& operation);
   // Records the call, then throws if the operation is set to fail.
   void Enter(const std::string& operation, std::string call);
   // Runs events until simulated time reaches target.
@@ -146,6 +154,7 @@ class ScriptedDesktop final : public desktop::Services, public desktop::FormPeer
   std::deque<KeyEvent> keys_;
   std::deque<Answer> answers_;
   std::map<std::string, FailMode> failures_;
+  std::map<std::string, int> failCountdown_;  // calls until the one that fails
   std::map<std::string, int> files_;  // normalised path -> attributes
   std::vector<std::string> calls_;
   std::shared_ptr<const desktop::PictureData> pictures_[3];
@@ -157,6 +166,7 @@ class ScriptedDesktop final : public desktop::Services, public desktop::FormPeer
   int pictureAssignments_ = 0;
   int escaped_ = 0;
   int depth_ = 0;
+  bool modal_ = false;  // a message box has the keyboard
   std::int16_t lastKeyCode_ = -1;
 };
 
