@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs the Debian packages a task needs: run (build and run the saver),
+# test (everything scripts/test.sh runs) or bench. As root it installs what is
+# missing; otherwise it prints the one install line and fails.
+set -euo pipefail
+task=${1:-test}
+
+run_packages=(cmake make g++ g++-mingw-w64-x86-64 wine wine64 xvfb imagemagick x11-utils)
+test_packages=("${run_packages[@]}" libgtest-dev libgmock-dev xdotool sox libfaketime faketime
+  libx11-dev libxtst-dev libxfixes-dev clang libclang-rt-14-dev)
+bench_packages=("${test_packages[@]}" libbenchmark-dev valgrind x11-apps gnuplot-nox)
+
+case "$task" in
+  run) wanted=("${run_packages[@]}") ;;
+  test) wanted=("${test_packages[@]}") ;;
+  bench) wanted=("${bench_packages[@]}") ;;
+  *) echo "usage: $0 run|test|bench" >&2; exit 2 ;;
+esac
+
+missing=()
+for package in "${wanted[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+  [[ $status == "install ok installed" ]] || missing+=("$package")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "Missing packages. Install them with:" >&2
+  echo "  sudo apt-get install -y --no-install-recommends ${missing[*]}" >&2
+  exit 1
+fi
+echo "Installing: ${missing[*]}" >&2
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -qq
+apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
