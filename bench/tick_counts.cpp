@@ -1,0 +1,47 @@
+// Deterministic figures per tick: heap allocations, counted here, and
+// instructions, when run under valgrind --tool=callgrind --instr-atstart=no
+// (each kind's ticks are dumped as "<kind>:<ticks>"; outside valgrind the
+// requests do nothing).
+#include <valgrind/callgrind.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "bench/AllocCount.h"
+#include "bench/Ticks.h"
+
+namespace {
+
+constexpr long kTicks = 60;  // one minute of seconds for the changing kind
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const long ticks = argc > 1 ? std::max(1L, std::atol(argv[1])) : kTicks;
+  std::printf("%-28s %6s %12s %10s %14s\n", "kind", "ticks", "allocs/tick", "max/tick",
+              "bytes/tick");
+  for (const bench::KindInfo& info : bench::kKinds) {
+    bench::Rig rig(info.kind);
+    std::uint64_t allocs = 0, bytes = 0, maxAllocs = 0;
+    for (long n = 0; n < ticks; ++n) {
+      rig.SetUp(n);
+      const bench::AllocTotals before = bench::Allocations();
+      CALLGRIND_START_INSTRUMENTATION;
+      rig.Tick();
+      CALLGRIND_STOP_INSTRUMENTATION;
+      const bench::AllocTotals after = bench::Allocations();
+      allocs += after.count - before.count;
+      bytes += after.bytes - before.bytes;
+      maxAllocs = std::max<std::uint64_t>(maxAllocs, after.count - before.count);
+    }
+    const std::string dumpName = std::string(info.name) + ":" + std::to_string(ticks);
+    CALLGRIND_DUMP_STATS_AT(dumpName.c_str());
+    std::printf("%-28s %6ld %12.2f %10llu %14.1f\n", info.name, ticks,
+                static_cast<double>(allocs) / ticks, static_cast<unsigned long long>(maxAllocs),
+                static_cast<double>(bytes) / ticks);
+  }
+  return 0;
+}
