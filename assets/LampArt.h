@@ -23,6 +23,20 @@ struct Bitmap {
 constexpr int kLampPixels = 55;  // at 96 dpi
 
 // A lamp of size x size pixels; the geometry scales with size / 55.
+// Throws std::invalid_argument for a size below 1.
 Bitmap DrawLamp(bool lit, int size);
+
+// A cursor: the colour picture drawn with XOR over what the AND mask keeps.
+struct Cursor {
+  Bitmap color;
+  std::vector<std::uint8_t> andMask;  // top-down, one entry (0 or 1) per pixel
+  int hotX = 0;
+  int hotY = 0;
+};
+
+constexpr int kCursorPixels = 32;
+
+// Black colour and an all-ones mask: drawing it leaves the screen as it was.
+Cursor DrawInvisibleCursor();
 
 }  // namespace assets

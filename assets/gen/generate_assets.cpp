@@ -1,0 +1,27 @@
+// Writes the saver's resource files into the folder named on the command line.
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "assets/AssetFiles.h"
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
+    return 2;
+  }
+  const std::string folder = argv[1];
+  for (const assets::AssetFile& file : assets::DrawAssetFiles()) {
+    const std::string path = folder + "/" + file.name;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(file.bytes.data()),
+              static_cast<std::streamsize>(file.bytes.size()));
+    out.close();
+    if (!out) {
+      std::fprintf(stderr, "cannot write %s\n", path.c_str());
+      return 1;
+    }
+    std::printf("%s (%zu bytes)\n", path.c_str(), file.bytes.size());
+  }
+  return 0;
+}
