@@ -14,10 +14,10 @@ constexpr int kMaxSide = 256;
 void CheckShape(const Cursor& c) {
   const int w = c.color.width;
   const int h = c.color.height;
-  const std::size_t count =
-      static_cast<std::size_t>(w < 0 ? 0 : w) * static_cast<std::size_t>(h < 0 ? 0 : h);
-  if (w < 1 || h < 1 || w > kMaxSide || h > kMaxSide || c.color.pixels.size() != count ||
-      c.andMask.size() != count)
+  if (w < 1 || h < 1 || w > kMaxSide || h > kMaxSide)
+    throw std::invalid_argument("cursor size out of range");
+  const std::size_t count = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+  if (c.color.pixels.size() != count || c.andMask.size() != count)
     throw std::invalid_argument("cursor size, pixels and mask disagree");
   if (c.hotX < 0 || c.hotY < 0 || c.hotX >= w || c.hotY >= h)
     throw std::invalid_argument("cursor hot spot outside the cursor");

@@ -12,7 +12,7 @@ namespace {
 
 using Int = std::int64_t;
 
-// Radii in half lamp units (twice the radius).
+// Radii, each given as twice its length in lamp units.
 constexpr Int kDisc = 27;            // 13.5: the disc fills pixels 14 to 40
 constexpr Int kRimOuter = 29;        // 14.5: a one-pixel dark rim
 constexpr Int kGlowPlateau = 35;     // 17.5: full glow for three pixels
