@@ -1,0 +1,62 @@
+#pragma once
+// What the whole run shares: one virtual screen, one booted Wine prefix with
+// its registry, the helper programs, the browser recorder and the saver file.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "VirtualScreen.h"
+#include "WinePrefix.h"
+#include "WineRun.h"
+#include "XSession.h"
+
+namespace e2e {
+
+// A copy of the saver in a folder of its own inside the prefix.
+struct SaverCopy {
+  std::string folder;       // Unix path of the folder
+  std::string windowsPath;  // C:\saver-N\BinaryLedClock.scr
+};
+
+class E2eEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Restarts the screen (and the prefix's processes) when size or DPI differ.
+  void UseScreen(int width, int height, int dpi = 96);
+  int Dpi() const { return dpi_; }
+  XSession& X() { return *x_; }
+  const VirtualScreen& Screen() const { return *screen_; }
+  WinePrefix& Prefix() { return *prefix_; }
+  const std::string& WorkDir() const { return work_; }
+
+  SaverCopy InstallSaver();
+  // Starts program (a Windows path) with exactly: "program" + commandTail.
+  WineRun Launch(const std::string& program, const std::string& commandTail,
+                 const EnvVars& extra = {});
+  // The Windows path of a helper program: "launcher", "activator", "probe".
+  std::string Helper(const std::string& name) const;
+
+  // Each call of the browser the prefix opened, one argument text a line.
+  std::vector<std::string> BrowserCalls() const;
+  void ClearBrowserCalls();
+
+ private:
+  std::string RegistryText(int dpi) const;
+
+  std::string work_;
+  std::string scr_;
+  int dpi_ = 96;
+  int runs_ = 0;
+  std::unique_ptr<VirtualScreen> screen_;
+  std::unique_ptr<WinePrefix> prefix_;
+  std::unique_ptr<XSession> x_;
+  double startedAt_ = 0;
+};
+
+E2eEnvironment& Env();
+
+}  // namespace e2e

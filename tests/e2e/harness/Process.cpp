@@ -1,0 +1,169 @@
+#include "Process.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <thread>
+
+#include "Wait.h"
+
+extern char** environ;
+
+namespace e2e {
+
+namespace {
+
+std::vector<std::string> MergedEnvironment(const EnvVars& overrides) {
+  EnvVars merged;
+  for (char** entry = environ; *entry; ++entry) {
+    const char* equals = std::strchr(*entry, '=');
+    if (equals) merged[std::string(static_cast<const char*>(*entry), equals)] = equals + 1;
+  }
+  for (const auto& [name, value] : overrides) merged[name] = value;
+  std::vector<std::string> result;
+  for (const auto& [name, value] : merged) result.push_back(name + "=" + value);
+  return result;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& texts) {
+  std::vector<char*> pointers;
+  for (auto& text : texts) pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+int DecodeStatus(int status) {
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return -1;
+}
+
+std::string ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<std::string> SplitNul(const std::string& text) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\0', start);
+    if (end == std::string::npos) end = text.size();
+    parts.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return parts;
+}
+
+}  // namespace
+
+Process::Process(const SpawnOptions& options) {
+  if (options.argv.empty()) throw std::runtime_error("spawn: no program");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, options.stdoutPath.c_str(),
+                                   O_WRONLY | O_CREAT | O_APPEND, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, options.stderrPath.c_str(),
+                                   O_WRONLY | O_CREAT | O_APPEND, 0644);
+  std::vector<std::string> args = options.argv;
+  std::vector<std::string> env = MergedEnvironment(options.env);
+  // PATH lookup must use the child's PATH when the caller replaces it.
+  std::string program = args[0];
+  std::vector<char*> argPointers = Pointers(args);
+  std::vector<char*> envPointers = Pointers(env);
+  const int error = posix_spawnp(&pid_, program.c_str(), &actions, nullptr, argPointers.data(),
+                                 envPointers.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (error != 0) {
+    pid_ = -1;
+    throw std::runtime_error("spawn " + program + ": " + std::strerror(error));
+  }
+}
+
+Process::Process(Process&& other) noexcept : pid_(other.pid_), status_(other.status_) {
+  other.pid_ = -1;
+}
+
+Process& Process::operator=(Process&& other) noexcept {
+  if (this != &other) {
+    Kill();
+    pid_ = other.pid_;
+    status_ = other.status_;
+    other.pid_ = -1;
+  }
+  return *this;
+}
+
+Process::~Process() { Kill(); }
+
+bool Process::Exited() {
+  if (pid_ <= 0) return true;
+  if (status_) return true;
+  int status = 0;
+  const pid_t result = waitpid(pid_, &status, WNOHANG);
+  if (result == pid_) {
+    status_ = DecodeStatus(status);
+    return true;
+  }
+  return result < 0;
+}
+
+std::optional<int> Process::WaitExit(std::chrono::milliseconds timeout) {
+  if (!WaitUntil([&] { return Exited(); }, timeout, std::chrono::milliseconds(5))) return {};
+  return status_;
+}
+
+void Process::Signal(int signal) {
+  if (pid_ > 0 && !Exited()) ::kill(pid_, signal);
+}
+
+void Process::Kill() {
+  if (pid_ <= 0 || Exited()) return;
+  ::kill(pid_, SIGKILL);
+  int status = 0;
+  if (waitpid(pid_, &status, 0) == pid_) status_ = DecodeStatus(status);
+}
+
+int RunToEnd(const SpawnOptions& options, std::chrono::milliseconds timeout) {
+  Process process(options);
+  if (auto status = process.WaitExit(timeout)) return *status;
+  process.Kill();
+  throw std::runtime_error("timed out: " + options.argv[0] +
+                           (options.argv.size() > 1 ? " " + options.argv[1] : ""));
+}
+
+std::vector<pid_t> ProcessesWithEnv(const std::string& name, const std::string& value) {
+  std::vector<pid_t> found;
+  const std::string wanted = name + "=" + value;
+  DIR* proc = opendir("/proc");
+  if (!proc) return found;
+  while (dirent* entry = readdir(proc)) {
+    char* end = nullptr;
+    const long pid = std::strtol(entry->d_name, &end, 10);
+    if (pid <= 0 || *end != '\0' || pid == getpid()) continue;
+    for (const auto& variable : SplitNul(ReadWhole("/proc/" + std::string(entry->d_name) +
+                                                    "/environ"))) {
+      if (variable == wanted) {
+        found.push_back(static_cast<pid_t>(pid));
+        break;
+      }
+    }
+  }
+  closedir(proc);
+  return found;
+}
+
+std::vector<std::string> ProcessArgs(pid_t pid) {
+  return SplitNul(ReadWhole("/proc/" + std::to_string(pid) + "/cmdline"));
+}
+
+}  // namespace e2e

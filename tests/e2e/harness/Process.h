@@ -1,0 +1,56 @@
+#pragma once
+// A child process started with its own environment and output files, waited
+// for with time-outs and killed by its id.
+#include <sys/types.h>
+
+#include <chrono>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+using EnvVars = std::map<std::string, std::string>;
+
+struct SpawnOptions {
+  std::vector<std::string> argv;  // argv[0] is looked up on PATH
+  EnvVars env;                // added to (or replacing) this process's environment
+  std::string stdoutPath = "/dev/null";
+  std::string stderrPath = "/dev/null";
+};
+
+class Process {
+ public:
+  Process() = default;
+  explicit Process(const SpawnOptions& options);  // throws std::runtime_error
+  Process(Process&& other) noexcept;
+  Process& operator=(Process&& other) noexcept;
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+  ~Process();  // a child still running is killed and reaped
+
+  pid_t Pid() const { return pid_; }
+  bool Started() const { return pid_ > 0; }
+  // True once the child has ended (reaps it).
+  bool Exited();
+  // The exit status once ended within the time-out; 128 + signal when killed.
+  std::optional<int> WaitExit(std::chrono::milliseconds timeout);
+  void Signal(int signal);
+  // SIGKILL and reap.
+  void Kill();
+
+ private:
+  pid_t pid_ = -1;
+  std::optional<int> status_;
+};
+
+// Runs to the end (killed after the time-out) and gives the exit status.
+int RunToEnd(const SpawnOptions& options, std::chrono::milliseconds timeout);
+
+// Pids of live processes whose environment holds name=value exactly.
+std::vector<pid_t> ProcessesWithEnv(const std::string& name, const std::string& value);
+// The command line arguments of a live process ("" when gone).
+std::vector<std::string> ProcessArgs(pid_t pid);
+
+}  // namespace e2e

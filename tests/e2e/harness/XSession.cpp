@@ -1,0 +1,146 @@
+#include "XSession.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/extensions/Xfixes.h>
+
+#include <stdexcept>
+
+namespace e2e {
+
+namespace {
+
+// Spreads a channel given by its mask to 0..255.
+int Channel(unsigned long pixel, unsigned long mask) {
+  if (mask == 0) return 0;
+  int shift = 0;
+  while (!((mask >> shift) & 1)) ++shift;
+  const unsigned long max = mask >> shift;
+  return static_cast<int>(((pixel & mask) >> shift) * 255 / max);
+}
+
+}  // namespace
+
+XSession::XSession(const std::string& display) : display_(XOpenDisplay(display.c_str())) {
+  if (!display_) throw std::runtime_error("cannot open display " + display);
+  int event = 0, error = 0, major = 0, minor = 0;
+  if (!XTestQueryExtension(display_, &event, &error, &major, &minor)) {
+    throw std::runtime_error("no XTest on " + display);
+  }
+}
+
+XSession::~XSession() { XCloseDisplay(display_); }
+
+int XSession::Width() const { return DisplayWidth(display_, DefaultScreen(display_)); }
+int XSession::Height() const { return DisplayHeight(display_, DefaultScreen(display_)); }
+
+std::vector<MappedWindow> XSession::MappedWindows() {
+  std::vector<MappedWindow> result;
+  Window root = DefaultRootWindow(display_), parent = 0, *children = nullptr;
+  unsigned int count = 0;
+  XGrabServer(display_);  // a consistent view while windows come and go
+  if (XQueryTree(display_, root, &root, &parent, &children, &count)) {
+    for (unsigned int i = 0; i < count; ++i) {
+      XWindowAttributes attributes;
+      if (!XGetWindowAttributes(display_, children[i], &attributes)) continue;
+      if (attributes.map_state != IsViewable) continue;
+      MappedWindow window;
+      window.id = children[i];
+      window.x = attributes.x;
+      window.y = attributes.y;
+      window.width = attributes.width;
+      window.height = attributes.height;
+      window.overrideRedirect = attributes.override_redirect;
+      char* name = nullptr;
+      if (XFetchName(display_, children[i], &name) && name) {
+        window.name = name;
+        XFree(name);
+      }
+      result.push_back(window);
+    }
+    if (children) XFree(children);
+  }
+  XUngrabServer(display_);
+  XSync(display_, False);
+  return result;
+}
+
+bool XSession::FullScreenWindowShown() {
+  for (const auto& window : MappedWindows()) {
+    if (window.x <= 0 && window.y <= 0 && window.x + window.width >= Width() &&
+        window.y + window.height >= Height()) {
+      return true;
+    }
+  }
+  return false;
+}
+
+Image XSession::Capture() {
+  Image image;
+  image.width = Width();
+  image.height = Height();
+  XImage* shot = XGetImage(display_, DefaultRootWindow(display_), 0, 0, image.width,
+                           image.height, AllPlanes, ZPixmap);
+  if (!shot) throw std::runtime_error("XGetImage failed");
+  image.rgb.resize(static_cast<std::size_t>(image.width) * image.height * 3);
+  std::size_t i = 0;
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      const unsigned long pixel = XGetPixel(shot, x, y);
+      image.rgb[i++] = static_cast<std::uint8_t>(Channel(pixel, shot->red_mask));
+      image.rgb[i++] = static_cast<std::uint8_t>(Channel(pixel, shot->green_mask));
+      image.rgb[i++] = static_cast<std::uint8_t>(Channel(pixel, shot->blue_mask));
+    }
+  }
+  XDestroyImage(shot);
+  return image;
+}
+
+void XSession::Key(const std::string& keysym) {
+  const KeySym symbol = XStringToKeysym(keysym.c_str());
+  const KeyCode code = symbol == NoSymbol ? 0 : XKeysymToKeycode(display_, symbol);
+  if (code == 0) throw std::runtime_error("no key for " + keysym);
+  XTestFakeKeyEvent(display_, code, True, CurrentTime);
+  XTestFakeKeyEvent(display_, code, False, CurrentTime);
+  XSync(display_, False);
+}
+
+void XSession::MoveTo(int x, int y) {
+  XTestFakeMotionEvent(display_, DefaultScreen(display_), x, y, CurrentTime);
+  XSync(display_, False);
+}
+
+void XSession::MoveBy(int dx, int dy) {
+  XTestFakeRelativeMotionEvent(display_, dx, dy, CurrentTime);
+  XSync(display_, False);
+}
+
+void XSession::Click(int button) {
+  XTestFakeButtonEvent(display_, static_cast<unsigned int>(button), True, CurrentTime);
+  XTestFakeButtonEvent(display_, static_cast<unsigned int>(button), False, CurrentTime);
+  XSync(display_, False);
+}
+
+void XSession::PointerAt(int& x, int& y) {
+  Window root = 0, child = 0;
+  int windowX = 0, windowY = 0;
+  unsigned int mask = 0;
+  XQueryPointer(display_, DefaultRootWindow(display_), &root, &child, &x, &y, &windowX, &windowY,
+                &mask);
+}
+
+PointerImage XSession::Pointer() {
+  PointerImage result;
+  XFixesCursorImage* cursor = XFixesGetCursorImage(display_);
+  if (!cursor) throw std::runtime_error("XFixesGetCursorImage failed");
+  result.width = cursor->width;
+  result.height = cursor->height;
+  for (int i = 0; i < cursor->width * cursor->height; ++i) {
+    if ((cursor->pixels[i] >> 24) & 0xff) ++result.visiblePixels;
+  }
+  XFree(cursor);
+  return result;
+}
+
+}  // namespace e2e
