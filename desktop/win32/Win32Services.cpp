@@ -1,0 +1,116 @@
+#include "desktop/win32/Win32Services.h"
+
+#include <mmsystem.h>
+#include <shellapi.h>
+
+#include "desktop/win32/CommandText.h"
+
+namespace desktop::win32 {
+
+std::int32_t Win32Services::SetWindowPos(Handle window, Handle insertAfter, std::int32_t x,
+                                         std::int32_t y, std::int32_t cx, std::int32_t cy,
+                                         std::uint32_t flags) {
+  return ::SetWindowPos(ToHwnd(window), ToHwnd(insertAfter), x, y, cx, cy, flags);
+}
+
+std::int32_t Win32Services::SetForegroundWindow(Handle window) {
+  return ::SetForegroundWindow(ToHwnd(window));
+}
+
+Handle Win32Services::SetActiveWindow(Handle window) {
+  return FromHwnd(::SetActiveWindow(ToHwnd(window)));
+}
+
+Handle Win32Services::GetActiveWindow() { return FromHwnd(::GetActiveWindow()); }
+
+std::int32_t Win32Services::GetCursorPos(PointApi& point) {
+  POINT position{point.x, point.y};
+  const BOOL done = ::GetCursorPos(&position);
+  if (done) {
+    point.x = position.x;
+    point.y = position.y;
+  }
+  return done;
+}
+
+std::int32_t Win32Services::sndPlaySoundA(const std::string& file, std::uint32_t flags) {
+  return ::sndPlaySoundA(file.c_str(), flags);
+}
+
+Handle Win32Services::ShellExecuteA(Handle owner, const std::string& verb,
+                                    const std::string& file, const std::string& parameters,
+                                    const std::string& directory, std::int32_t showCommand) {
+  return reinterpret_cast<Handle>(::ShellExecuteA(ToHwnd(owner), verb.c_str(), file.c_str(),
+                                                  parameters.c_str(), directory.c_str(),
+                                                  showCommand));
+}
+
+std::string Win32Services::Command() {
+  const char* commandLine = GetCommandLineA();
+  return ArgumentsOf(commandLine ? commandLine : "");
+}
+
+int Win32Services::MsgBox(const std::string& prompt, int style) {
+  const int answer = MessageBoxA(owner_, prompt.c_str(), appTitle_.c_str(),
+                                 static_cast<UINT>(style));
+  if (answer == 0) throw PlatformError("MessageBoxA failed");
+  return answer;
+}
+
+void Win32Services::DoEvents() {
+  MSG message;
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT) {
+      // Left for the message loop, which ends on it.
+      PostQuitMessage(static_cast<int>(message.wParam));
+      return;
+    }
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+}
+
+std::string Win32Services::AppPath() {
+  std::string path(MAX_PATH, '\0');
+  for (;;) {
+    const DWORD length = GetModuleFileNameA(nullptr, &path[0], static_cast<DWORD>(path.size()));
+    if (length == 0) throw PlatformError("GetModuleFileNameA failed");
+    if (length < path.size()) {
+      path.resize(length);
+      break;
+    }
+    path.resize(path.size() * 2);
+  }
+  return FolderOf(path);
+}
+
+std::string Win32Services::Dir(const std::string& path, int attributes) {
+  WIN32_FIND_DATAA entry;
+  HANDLE search = FindFirstFileA(path.c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return "";
+  std::string found;
+  do {
+    if (DirFinds(entry.dwFileAttributes, static_cast<unsigned>(attributes))) {
+      found = entry.cFileName;
+      break;
+    }
+  } while (FindNextFileA(search, &entry));
+  FindClose(search);
+  return found;
+}
+
+TimeOfDay Win32Services::Now() {
+  SYSTEMTIME local;
+  GetLocalTime(&local);
+  return {local.wHour, local.wMinute, local.wSecond};
+}
+
+Picture Win32Services::LoadPicture(Asset asset) {
+  auto& picture = pictures_[static_cast<int>(asset)];
+  if (!picture) picture = std::make_shared<PictureData>(asset);
+  return Picture(picture);
+}
+
+void Win32Services::End() { ExitProcess(0); }
+
+}  // namespace desktop::win32
