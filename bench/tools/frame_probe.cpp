@@ -6,7 +6,7 @@
 // Prints "pid=<pid> first_frame_ms=<ms>" and leaves the program running.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <signal.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -106,6 +106,9 @@ int main(int argc, char** argv) {
   if (pid < 0) return 71;
   if (pid == 0) {
     setpgid(0, 0);  // its own group, so the caller can end the whole program
+    // Not the caller's stdout: a shell reading it would wait for the program.
+    const int devNull = open("/dev/null", O_WRONLY);
+    if (devNull >= 0) dup2(devNull, STDOUT_FILENO);
     execvp(argv[4], argv + 4);
     std::perror("frame_probe: exec");
     _exit(127);

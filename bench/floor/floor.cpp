@@ -1,0 +1,104 @@
+// The floor the saver is measured against: the least a Win32 program can do
+// for the same look and the same polling. A black full-screen topmost popup;
+// every 500 ms it reads the clock and blits one 55 x 55 lamp only when the
+// second changed; every 100 ms it asks for the active window and the cursor.
+// Every GDI object is made once, before the window shows.
+#include <windows.h>
+
+namespace {
+
+constexpr int kLamp = 55;
+constexpr UINT_PTR kRefreshTimer = 2;
+constexpr UINT_PTR kWatchTimer = 1;
+
+HDC lampDc = nullptr;
+int lastSecond = -1;
+volatile LONG_PTR sink = 0;  // the polled values go somewhere, as in the saver
+
+void MakeLamp() {
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = kLamp;
+  info.bmiHeader.biHeight = -kLamp;  // top-down
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  auto* pixels = static_cast<DWORD*>(bits);
+  const int centre = kLamp / 2;
+  for (int y = 0; y < kLamp; ++y) {
+    for (int x = 0; x < kLamp; ++x) {
+      const int dx = x - centre, dy = y - centre;
+      pixels[y * kLamp + x] = dx * dx + dy * dy <= 24 * 24 ? 0x00ff2020 : 0;
+    }
+  }
+  lampDc = CreateCompatibleDC(nullptr);
+  SelectObject(lampDc, bitmap);
+}
+
+void Blit(HWND window, HDC dc) {
+  RECT client;
+  GetClientRect(window, &client);
+  BitBlt(dc, (client.right - kLamp) / 2, (client.bottom - kLamp) / 2, kLamp, kLamp, lampDc, 0,
+         0, SRCCOPY);
+}
+
+LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_TIMER:
+      if (wParam == kRefreshTimer) {
+        SYSTEMTIME now;
+        GetLocalTime(&now);
+        if (now.wSecond != lastSecond) {
+          lastSecond = now.wSecond;
+          HDC dc = GetDC(window);
+          Blit(window, dc);
+          ReleaseDC(window, dc);
+        }
+      } else if (wParam == kWatchTimer) {
+        POINT cursor;
+        sink = reinterpret_cast<LONG_PTR>(GetActiveWindow());
+        GetCursorPos(&cursor);
+        sink = cursor.x + cursor.y;
+      }
+      return 0;
+    case WM_PAINT: {
+      PAINTSTRUCT paint;
+      HDC dc = BeginPaint(window, &paint);
+      Blit(window, dc);
+      EndPaint(window, &paint);
+      return 0;
+    }
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+    default:
+      return DefWindowProcA(window, message, wParam, lParam);
+  }
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+  MakeLamp();
+  WNDCLASSA windowClass = {};
+  windowClass.lpfnWndProc = WindowProc;
+  windowClass.hInstance = instance;
+  windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+  windowClass.lpszClassName = "FloorClock";
+  RegisterClassA(&windowClass);
+  HWND window = CreateWindowExA(WS_EX_TOPMOST, "FloorClock", "", WS_POPUP, 0, 0,
+                                GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
+                                nullptr, nullptr, instance, nullptr);
+  SetTimer(window, kRefreshTimer, 500, nullptr);
+  SetTimer(window, kWatchTimer, 100, nullptr);
+  ShowWindow(window, SW_SHOW);
+  SetForegroundWindow(window);
+  MSG message;
+  while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+  return 0;
+}

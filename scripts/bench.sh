@@ -1,0 +1,210 @@
+#!/usr/bin/env bash
+# Measures the saver and writes bench/results/RESULTS.md and cpu.png:
+#  1. per tick on the null desktop: instructions (callgrind), heap allocations,
+#     nanoseconds (Google Benchmark);
+#  2. whole processes under Wine on Xvfb, side by side in one run and each for
+#     the same wall-clock window: (a) BinaryLedClock.scr /s, (b) the floor
+#     program bench/floor/floor.cpp, (c) xclock -digital -update 1.
+# Not a test: goals are reported, never asserted.
+# Usage: scripts/bench.sh [--quick] [--window SECONDS] [--repeats N] [--no-build]
+# BUILD_DIR picks the build folder (default build/), BENCH_RESULTS the output.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+out=${BUILD_DIR:-$root/build}
+results=${BENCH_RESULTS:-$root/bench/results}
+window=60
+repeats=3
+build=1
+while (($#)); do
+  case $1 in
+    --quick) window=10 repeats=1 ;;
+    --window) window=$2; shift ;;
+    --repeats) repeats=$2; shift ;;
+    --no-build) build=0 ;;
+    -h | --help) sed -n '2,10p' "$0"; exit 0 ;;
+    *) echo "bench: unknown option $1" >&2; exit 64 ;;
+  esac
+  shift
+done
+[[ $window =~ ^[0-9]+$ && $window -ge 5 ]] || { echo "bench: --window needs >= 5 s" >&2; exit 64; }
+[[ $repeats =~ ^[0-9]+$ && $repeats -ge 1 ]] || { echo "bench: --repeats needs >= 1" >&2; exit 64; }
+
+# shellcheck source=../bench/wine/session.sh
+source "$root/bench/wine/session.sh"
+work=$(mktemp -d /tmp/blc-bench.XXXXXX)
+finish() {
+  blc_cleanup
+  rm -rf "$work"
+}
+trap finish EXIT
+trap 'exit 130' INT TERM
+
+log() { printf '[bench %s] %s\n' "$(date +%T)" "$*" >&2; }
+
+# --- build ---------------------------------------------------------------------
+scr=$out/win64/BinaryLedClock.scr
+bin=$out/native/bench
+floor=$out/bench/floor.exe
+if ((build)); then
+  log "building into $out"
+  BUILD_DIR=$out "$root/scripts/build.sh"
+  mkdir -p "$out/bench"
+  # Built like the saver: optimised, static, no console.
+  x86_64-w64-mingw32-g++ -std=c++17 -O2 -Wall -Wextra -Wpedantic -Werror -static -s -mwindows \
+    "$root/bench/floor/floor.cpp" -o "$floor" -lgdi32
+fi
+for need in "$bin/tick_counts" "$bin/tick_bench" "$bin/frame_probe" "$floor"; do
+  [[ -x $need ]] || { echo "bench: missing $need (build first)" >&2; exit 1; }
+done
+[[ -f $scr ]] || log "no saver at $scr: its column stays empty"
+
+# --- 1. per tick on the null desktop ---------------------------------------------
+log "ticks: allocations, callgrind, Google Benchmark"
+"$bin/tick_counts" >"$work/allocs.txt"
+(cd "$work" && valgrind --tool=callgrind --instr-atstart=no \
+  --callgrind-out-file="$work/cg.out" "$bin/tick_counts" >/dev/null 2>"$work/valgrind.log")
+: >"$work/ir.txt"
+for dump in "$work"/cg.out.*; do
+  label=$(sed -n 's/^desc: Trigger: Client Request: //p' "$dump")
+  total=$(awk '$1 == "totals:" {print $2}' "$dump")
+  [[ -n $label && -n $total ]] || continue
+  awk -v k="${label%%:*}" -v n="${label##*:}" -v t="$total" 'BEGIN {printf "%s %.1f\n", k, t / n}' \
+    >>"$work/ir.txt"
+  # Where a refresh allocates: the callers of the string allocator.
+  if [[ ${label%%:*} == refresh_unchanged ]]; then
+    callgrind_annotate --tree=caller "$dump" 2>/dev/null |
+      sed 's/std::__cxx11::basic_string<char, std::char_traits<char>, std::allocator<char> >/string/g;
+           s/ \[[^]]*\]//g' |
+      awk '/^ *[0-9,]+ .*< /{callers = callers $0 "\n"; next}
+           /\*  .*(_M_create|operator new)/{printf "%s%s\n\n", callers, $0}
+           {callers = ""}' >"$work/alloc_sites.txt"
+  fi
+done
+"$bin/tick_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  --benchmark_min_time=0.2 --benchmark_format=csv 2>/dev/null |
+  awk -F, '$1 ~ /_median"$/ {gsub(/"/, "", $1); sub(/_median$/, "", $1); print $1, $4}' \
+    >"$work/ns.txt"
+
+# --- 2. whole processes under Wine on Xvfb ------------------------------------------
+log "Wine: display and prefix"
+blc_start_xvfb
+blc_boot_prefix
+mkdir -p "$work/a" "$work/b" "$work/c"
+[[ -f $scr ]] && cp "$scr" "$work/a/"  # a folder of its own: no hour.wav beside it
+cp "$floor" "$work/b/"
+# Wine 8 has no GetGuiResources, so the process's live GDI objects come from
+# Wine's own trace of every handle it allocates and frees.
+gdi_env=(env WINEDEBUG=-all,+gdi)
+
+# One run: launch, first frame, then CPU and memory over the rest of the window.
+# Appends: prog rep first_ms startup_s cpu_min tree_cpu_min x_cpu_min hwm_kb tree_rss_kb status
+run_one() {
+  local prog=$1 rep=$2 look cmd=()
+  case $prog in
+    a) look=saver cmd=(wine "$work/a/BinaryLedClock.scr" /s) ;;
+    b) look=saver cmd=(wine "$work/b/floor.exe") ;;
+    c) look=clock cmd=(env -u WINEPREFIX xclock -digital -update 1) ;;
+  esac
+  local launched line pid first status=ok
+  launched=$(date +%s.%N)
+  line=$(cd "$work/$prog"; "$bin/frame_probe" "$look" 30000 -- "${cmd[@]}") ||
+    status=no-frame
+  pid=$(sed -n 's/^pid=\([0-9]*\).*/\1/p' <<<"$line")
+  first=$(sed -n 's/.*first_frame_ms=\(-*[0-9]*\).*/\1/p' <<<"$line")
+  [[ -n $pid ]] || { log "run $prog/$rep: no pid ($line)"; return 0; }
+  BLC_STARTED_PIDS+=("$pid")
+
+  local -A tree0=()
+  local t0 own0 x0 p
+  t0=$(date +%s.%N)
+  own0=$(blc_cpu_ticks "$pid")
+  x0=$(blc_cpu_ticks "$BLC_XVFB_PID")
+  if [[ $prog != c ]]; then
+    for p in $(blc_prefix_pids); do tree0[$p]=$(blc_cpu_ticks "$p"); done
+  fi
+
+  while awk -v s="$launched" -v w="$window" -v n="$(date +%s.%N)" 'BEGIN {exit !(n < s + w)}'; do
+    blc_alive "$pid" || { status=ended-early; break; }
+    sleep 0.5
+  done
+
+  local t1 own1 x1 hwm tree_cpu=0 tree_rss=0 pids=()
+  t1=$(date +%s.%N)
+  own1=$(blc_cpu_ticks "$pid")
+  x1=$(blc_cpu_ticks "$BLC_XVFB_PID")
+  hwm=$(blc_status_kb "$pid" VmHWM)
+  if [[ $prog != c ]]; then
+    mapfile -t pids < <(blc_prefix_pids)
+    for p in "${pids[@]}"; do tree_cpu=$((tree_cpu + $(blc_cpu_ticks "$p") - ${tree0[$p]:-0})); done
+    tree_rss=$(blc_sum_rss_kb "${pids[@]}")
+  fi
+  blc_stop "$pid"
+  awk -v prog="$prog" -v rep="$rep" -v first="${first:--1}" -v tck="$CLK_TCK" \
+    -v own0="$own0" -v own1="$own1" -v tree="$tree_cpu" -v x0="$x0" -v x1="$x1" \
+    -v t0="$t0" -v t1="$t1" -v hwm="${hwm:-0}" -v rss="$tree_rss" -v st="$status" 'BEGIN {
+      minutes = (t1 - t0) / 60
+      printf "%s %s %d %.2f %.4f %.4f %.4f %d %d %s\n", prog, rep, first, own0 / tck,
+        (own1 - own0) / tck / minutes, tree / tck / minutes, (x1 - x0) / tck / minutes,
+        hwm, rss, st
+    }' >>"$work/runs.txt"
+  log "run $prog/$rep: $(tail -n 1 "$work/runs.txt")"
+  sleep 1
+}
+
+# The GDI objects of a Wine program over one window, traced apart from the
+# timed runs (the trace costs CPU). Appends: prog live_at_frame live_min
+# live_max live_at_end allocs_after_frame frees_after_frame minutes
+gdi_run() {
+  local prog=$1 exe=$2 trace="$work/gdi_$1.log" line pid mark launched
+  launched=$(date +%s.%N)
+  line=$(cd "$work/$prog"; "${gdi_env[@]}" "$bin/frame_probe" saver 30000 -- wine "$exe" 2>"$trace") ||
+    true
+  pid=$(sed -n 's/^pid=\([0-9]*\).*/\1/p' <<<"$line")
+  [[ -n $pid ]] || return 0
+  BLC_STARTED_PIDS+=("$pid")
+  sleep 1  # settle: the first paints are done
+  mark=$(wc -l <"$trace")
+  while awk -v s="$launched" -v w="$window" -v n="$(date +%s.%N)" 'BEGIN {exit !(n < s + w)}'; do
+    blc_alive "$pid" || break
+    sleep 0.5
+  done
+  blc_stop "$pid"
+  awk -v prog="$prog" -v mark="$mark" -v minutes="$(awk -v w="$window" 'BEGIN {print (w - 1) / 60}')" '
+    /:(alloc|free)_gdi_handle / {
+      split($NF, c, "/"); live = c[1] + 0
+      if (NR <= mark) { atFrame = live; next }
+      if (!seen++) { lo = hi = atFrame }
+      if (live < lo) lo = live; if (live > hi) hi = live
+      if ($0 ~ /allocated/) allocs++; else frees++
+    }
+    END {
+      if (!seen) lo = hi = atFrame
+      printf "%s %d %d %d %d %d %d %.2f\n", prog, atFrame, lo, hi, (seen ? live : atFrame),
+        allocs, frees, minutes
+    }' "$trace" >>"$work/gdi.txt"
+  log "gdi $prog: $(tail -n 1 "$work/gdi.txt")"
+  sleep 1
+}
+
+: >"$work/runs.txt"
+: >"$work/gdi.txt"
+progs=(a b c)
+[[ -f $scr ]] || progs=(b c)
+log "runs: window ${window} s, ${repeats} repeats, on $DISPLAY"
+for ((rep = 1; rep <= repeats; rep++)); do
+  # Rotate the order so no program always runs first or last.
+  for ((i = 0; i < ${#progs[@]}; i++)); do
+    run_one "${progs[(i + rep - 1) % ${#progs[@]}]}" "$rep"
+  done
+done
+[[ -f $scr ]] && gdi_run a "$work/a/BinaryLedClock.scr"
+gdi_run b "$work/b/floor.exe"
+wine_version=$(wine --version 2>/dev/null || echo unknown)
+blc_cleanup
+
+# --- report ---------------------------------------------------------------------
+log "writing $results"
+mkdir -p "$results"
+scr_bytes=$([[ -f $scr ]] && stat -c %s "$scr" || echo "")
+"$root/bench/report.sh" "$work" "$results" "$window" "$repeats" "$scr_bytes" "$wine_version"
+log "done: $results/RESULTS.md"
