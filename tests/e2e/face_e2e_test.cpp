@@ -1,0 +1,88 @@
+// The running saver's face: a black full-screen window, the panel centred,
+// its 17 lamps reading the local time in binary, no pointer to be seen.
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include "E2eEnvironment.h"
+#include "Figures.h"
+#include "SaverWatch.h"
+
+namespace e2e {
+namespace {
+
+using std::chrono::seconds;
+
+struct ScreenSize {
+  int width, height;
+};
+
+void PrintTo(const ScreenSize& size, std::ostream* out) {
+  *out << size.width << "x" << size.height;
+}
+
+class Face : public ::testing::TestWithParam<ScreenSize> {};
+
+TEST_P(Face, ShowsTheLocalTimeCentredOnBlackWithoutAPointer) {
+  const ScreenSize size = GetParam();
+  Env().UseScreen(size.width, size.height);
+  XSession& x = Env().X();
+  x.MoveTo(size.width / 5, size.height / 5);  // over the window, away from the lamps
+  const SaverCopy saver = Env().InstallSaver();
+  WineRun run = Env().Launch(saver.windowsPath, " /s");
+  const LampPanel panel(size.width, size.height, 1.0);
+
+  const auto firstFrame = WaitForLamps(run, x, panel, seconds(20));
+  ASSERT_TRUE(firstFrame.has_value()) << "no readable lamps; ended: " << run.Ended();
+  RecordFigure("launch to first frame", *firstFrame);
+
+  const ClockTime before = LocalNow();
+  const Image shot = x.Capture();
+  const ClockTime after = LocalNow();
+  const auto shown = panel.Read(shot);
+  ASSERT_TRUE(shown.has_value());
+  EXPECT_TRUE(ShowsTimeBetween(*shown, before, after))
+      << "shows " << shown->Text() << ", clock " << before.Text() << " to " << after.Text();
+
+  // Each lamp stands where the centred panel puts it.
+  for (int row = 0; row < 3; ++row) {
+    for (int j = 0; j < kRowLamps[row]; ++j) {
+      SCOPED_TRACE("row " + std::to_string(row) + " lamp " + std::to_string(j));
+      const auto disc = panel.Measure(shot, row, j);
+      ASSERT_TRUE(disc.has_value());
+      EXPECT_NEAR(disc->x, panel.CentreX(j), 1.5);
+      EXPECT_NEAR(disc->y, panel.CentreY(row), 1.5);
+      EXPECT_NEAR(disc->width, 27, 3);
+      EXPECT_NEAR(disc->height, 27, 3);
+    }
+  }
+
+  std::string firstLit;
+  EXPECT_EQ(panel.LitPixelsOutside(shot, 5, &firstLit), 0) << "not black outside the panel: "
+                                                           << firstLit;
+  const PointerImage pointer = x.Pointer();
+  EXPECT_EQ(pointer.visiblePixels, 0)
+      << "a " << pointer.width << "x" << pointer.height << " pointer is visible";
+
+  // The face follows the clock: the second changes within a few refreshes.
+  std::optional<ClockTime> next;
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        next = panel.Read(x.Capture());
+        return next && next->second != shown->second;
+      },
+      seconds(3)))
+      << "still " << shown->Text();
+  EXPECT_FALSE(run.Ended()) << "the saver ended by itself";
+  run.Kill();
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, Face,
+                         ::testing::Values(ScreenSize{1280, 720}, ScreenSize{1920, 1080}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.width) + "x" +
+                                  std::to_string(info.param.height);
+                         });
+
+}  // namespace
+}  // namespace e2e
