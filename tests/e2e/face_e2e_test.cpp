@@ -28,6 +28,7 @@ TEST_P(Face, ShowsTheLocalTimeCentredOnBlackWithoutAPointer) {
   Env().UseScreen(size.width, size.height);
   XSession& x = Env().X();
   x.MoveTo(size.width / 5, size.height / 5);  // over the window, away from the lamps
+  ASSERT_GT(x.Pointer().visiblePixels, 0) << "the pointer check sees nothing even without a saver";
   const SaverCopy saver = Env().InstallSaver();
   WineRun run = Env().Launch(saver.windowsPath, " /s");
   const LampPanel panel(size.width, size.height, 1.0);

@@ -23,12 +23,18 @@ std::string FromEnv(const char* name, const std::string& fallback) {
   return value && *value ? value : fallback;
 }
 
+// Runs when the driver exits without its tear-down (a fatal X error, exit()).
+void EmergencyCleanUp() {
+  if (current) current->TearDown();
+}
+
 }  // namespace
 
 E2eEnvironment& Env() { return *current; }
 
 void E2eEnvironment::SetUp() {
   current = this;
+  std::atexit(EmergencyCleanUp);
   scr_ = FromEnv("BLC_E2E_SCR", BLC_SCR_PATH);
   ASSERT_TRUE(!scr_.empty() && FileExists(scr_))
       << "the saver is not built: '" << scr_ << "' (scripts/build.sh makes it)";

@@ -20,10 +20,15 @@ int Channel(unsigned long pixel, unsigned long mask) {
   return static_cast<int>(((pixel & mask) >> shift) * 255 / max);
 }
 
+// Windows of the saver come and go while they are looked at: a request on a
+// window that just went is expected, not fatal.
+int IgnoreError(::Display*, XErrorEvent*) { return 0; }
+
 }  // namespace
 
 XSession::XSession(const std::string& display) : display_(XOpenDisplay(display.c_str())) {
   if (!display_) throw std::runtime_error("cannot open display " + display);
+  XSetErrorHandler(IgnoreError);
   int event = 0, error = 0, major = 0, minor = 0;
   if (!XTestQueryExtension(display_, &event, &error, &major, &minor)) {
     throw std::runtime_error("no XTest on " + display);
