@@ -168,6 +168,12 @@ LRESULT FormHost::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ERASEBKGND: return 1;  // WM_PAINT fills the black itself
     case WM_PAINT: Paint(); return 0;
     case WM_SIZE: SizeChanged(); return 0;
+    case WM_WINDOWPOSCHANGING: {
+      // A hidden form is never activated: it would take the keyboard from the prompt.
+      auto& place = *reinterpret_cast<WINDOWPOS*>(lParam);
+      if (!IsWindowVisible(window_) && !(place.flags & SWP_SHOWWINDOW)) place.flags |= SWP_NOACTIVATE;
+      break;
+    }
     case WM_GETMINMAXINFO: FillMonitor(*reinterpret_cast<MINMAXINFO*>(lParam)); return 0;
     case WM_DPICHANGED:
       DpiChanged(LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));

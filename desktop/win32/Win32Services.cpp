@@ -51,6 +51,7 @@ std::string Win32Services::Command() {
 }
 
 int Win32Services::MsgBox(const std::string& prompt, int style) {
+  // Owned by the form's window, so the box is modal to the application.
   const int answer = MessageBoxA(owner_, prompt.c_str(), appTitle_.c_str(),
                                  static_cast<UINT>(style));
   if (answer == 0) throw PlatformError("MessageBoxA failed");
