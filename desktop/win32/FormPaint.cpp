@@ -41,6 +41,8 @@ void FormHost::Paint() {
            blitDc_.get(), 0, 0, SRCCOPY);
     ExcludeClipRect(dc, place.left, place.top, place.right, place.bottom);
   }
+  // Lamp bitmaps are free again for a DPI change to replace.
+  blitDc_.Restore();
   FillRect(dc, &paint.rcPaint, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
   EndPaint(window_, &paint);
 }

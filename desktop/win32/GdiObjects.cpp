@@ -21,14 +21,17 @@ MemoryDc::MemoryDc() : dc_(CreateCompatibleDC(nullptr)) {
 
 MemoryDc::~MemoryDc() {
   if (!dc_) return;
-  if (original_) SelectObject(dc_, original_);
-  DeleteDC(dc_);
-  detail::CountDeleted();
+  Restore();
+  if (DeleteDC(dc_)) detail::CountDeleted();
 }
 
 void MemoryDc::Select(HBITMAP bitmap) {
   HGDIOBJ previous = SelectObject(dc_, bitmap);
   if (!original_) original_ = previous;
+}
+
+void MemoryDc::Restore() {
+  if (dc_ && original_) SelectObject(dc_, original_);
 }
 
 }  // namespace desktop::win32

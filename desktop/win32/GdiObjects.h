@@ -39,8 +39,8 @@ class GdiObject {
   explicit operator bool() const { return handle_ != nullptr; }
   void reset() {
     if (handle_) {
-      DeleteObject(handle_);
-      detail::CountDeleted();
+      // A failed delete (still selected somewhere) stays counted: a leak shows.
+      if (DeleteObject(handle_)) detail::CountDeleted();
       handle_ = nullptr;
     }
   }
@@ -62,6 +62,8 @@ class MemoryDc {
   HDC get() const { return dc_; }
   // Selects a bitmap for the next blit; the DC keeps no ownership.
   void Select(HBITMAP bitmap);
+  // Puts the DC's own bitmap back, so no bitmap of ours stays selected.
+  void Restore();
 
  private:
   HDC dc_ = nullptr;
