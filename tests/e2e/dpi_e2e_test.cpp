@@ -1,0 +1,72 @@
+// At 192 dpi the face keeps its size in twips: the panel is twice as large in
+// pixels, its lamps twice as far apart and twice as wide, still centred.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "E2eEnvironment.h"
+#include "Figures.h"
+#include "SaverWatch.h"
+
+namespace e2e {
+namespace {
+
+using std::chrono::seconds;
+
+class HighDpi : public ::testing::Test {
+ protected:
+  void TearDown() override { Env().UseScreen(1920, 1080, 96); }
+
+  // The system DPI a program of the prefix is told, 0 when unknown.
+  int ReportedDpi() {
+    WineRun probe = Env().Launch(Env().Helper("probe"), "");
+    if (!probe.WaitEnded(seconds(30))) return 0;
+    const std::string output = probe.Output();
+    const std::size_t at = output.find("dpi=");
+    return at == std::string::npos ? 0 : std::atoi(output.c_str() + at + 4);
+  }
+};
+
+TEST_F(HighDpi, PanelIsTwiceAsLargeAndStillCentred) {
+  constexpr int kWidth = 1920, kHeight = 1080;
+  Env().UseScreen(kWidth, kHeight, 192);
+  const int dpi = ReportedDpi();
+  if (dpi != 192) GTEST_SKIP() << "Wine reports " << dpi << " dpi with LogPixels=192";
+
+  Env().X().MoveTo(kWidth / 5, kHeight / 5);
+  const SaverCopy saver = Env().InstallSaver();
+  WineRun run = Env().Launch(saver.windowsPath, " /s");
+  const LampPanel panel(kWidth, kHeight, 2.0);
+  const auto shown = WaitForLamps(run, Env().X(), panel, seconds(20));
+  if (!shown) {
+    const bool at96 = LampPanel(kWidth, kHeight, 1.0).Read(Env().X().Capture()).has_value();
+    FAIL() << "no lamps where a 192-dpi panel puts them"
+           << (at96 ? "; they stand where a 96-dpi panel would" : "");
+  }
+  RecordFigure("launch to first frame at 192 dpi", *shown);
+
+  const ClockTime before = LocalNow();
+  const Image shot = Env().X().Capture();
+  const ClockTime after = LocalNow();
+  const auto time = panel.Read(shot);
+  ASSERT_TRUE(time.has_value());
+  EXPECT_TRUE(ShowsTimeBetween(*time, before, after))
+      << "shows " << time->Text() << ", clock " << before.Text() << " to " << after.Text();
+  for (int row = 0; row < 3; ++row) {
+    for (int j = 0; j < kRowLamps[row]; ++j) {
+      SCOPED_TRACE("row " + std::to_string(row) + " lamp " + std::to_string(j));
+      const auto disc = panel.Measure(shot, row, j);
+      ASSERT_TRUE(disc.has_value());
+      EXPECT_NEAR(disc->x, panel.CentreX(j), 2.5);
+      EXPECT_NEAR(disc->y, panel.CentreY(row), 2.5);
+      EXPECT_NEAR(disc->width, 54, 5);
+      EXPECT_NEAR(disc->height, 54, 5);
+    }
+  }
+  std::string firstLit;
+  EXPECT_EQ(panel.LitPixelsOutside(shot, 5, &firstLit), 0) << "not black outside: " << firstLit;
+  run.Kill();
+}
+
+}  // namespace
+}  // namespace e2e
