@@ -90,8 +90,9 @@ cpu_model=$(awk -F': ' '/^model name/ {print $2; exit}' /proc/cpuinfo)
     echo "| $1 | $a | $b | $c | $(ratio a b "$2") | $([[ ${5:-} == tree ]] && echo — || ratio a c "$2") |"
   }
   row "CPU s per minute, own process" 5 1 4
+  row "CPU s per minute, own process, scheduler's ns (living threads)" 10 1 4
   row "CPU s per minute, whole Wine tree" 6 1 4 tree
-  row "CPU s per minute, X server" 7 1 4
+  row "CPU s per minute, X server, scheduler's ns" 11 1 4
   row "CPU s to the first frame, own process" 4 1 2
   row "first frame, ms" 3 1 0
   row "peak resident memory (VmHWM), MiB" 8 0.0009765625 1
@@ -111,14 +112,19 @@ cpu_model=$(awk -F': ' '/^model name/ {print $2; exit}' /proc/cpuinfo)
   echo "handle the process allocates and frees (WINEDEBUG=+gdi), in a separate run of one"
   echo "window, after a settling second past the first frame."
   echo
-  echo "| program | live at first frame | live min | live max | live at end | allocations after | frees after | minutes |"
-  echo "|---|---:|---:|---:|---:|---:|---:|---:|"
-  awk '{printf "| %s | %s | %s | %s | %s | %s | %s | %s |\n", ($1 == "a" ? "a: saver" : "b: floor"),
-    $2, $3, $4, $5, $6, $7, $8}' "$raw/gdi.txt"
+  echo "The saver's own count (its GDI wrappers' live count, written each second) is beside it."
+  echo
+  echo "| program | Wine: live at settle | min | max | at end | allocations after | frees after | minutes | own count: first | min | max | last | samples |"
+  echo "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
+  awk '{printf "| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n",
+    ($1 == "a" ? "a: saver" : "b: floor"), $2, $3, $4, $5, $6, $7, $8,
+    ($9 == "-" || $1 == "b" ? "—" : $9), ($1 == "b" ? "—" : $10), ($1 == "b" ? "—" : $11),
+    ($1 == "b" ? "—" : $12), ($1 == "b" ? "—" : $13)}' "$raw/gdi.txt"
   echo
   echo "## Goals (reported, not asserted)"
   echo
   goal "CPU per minute, own process" "$(ratio a b 5)" 1.10
+  goal "CPU per minute, own process (scheduler's ns)" "$(ratio a b 10)" 1.10
   goal "CPU per minute, whole Wine tree" "$(ratio a b 6)" 1.10
   goal "peak memory" "$(ratio a b 8)" 1.05
   goal "first frame" "$(ratio a b 3)" 1.10
@@ -126,15 +132,18 @@ cpu_model=$(awk -F': ' '/^model name/ {print $2; exit}' /proc/cpuinfo)
     awk -v b="$scr_bytes" 'BEGIN {printf "- .scr size: %s (%d bytes, goal <= 262144)\n",
       (b <= 262144 ? "met" : "MISSED"), b}'
   fi
-  awk '$1 == "a" {printf "- GDI objects made once: %s (%d allocated, %d freed after start; live %d to %d)\n",
-    ($6 == 0 && $3 == $4 ? "met" : "see the table"), $6, $7, $3, $4}' "$raw/gdi.txt"
+  # The saver's own objects must not change; Wine's count may move with the
+  # regions it makes and frees itself while painting, but must not grow.
+  awk '$1 == "a" {flat = $10 != "-" && $10 == $11 && $5 <= $2
+    printf "- GDI objects made once at start: %s (own count %s to %s over %s samples; Wine: live %d at settle, %d to %d, %d at end; %d allocated and %d freed after start)\n",
+      (flat ? "met" : "MISSED or not measured"), $10, $11, $13, $2, $3, $4, $5, $6, $7}' "$raw/gdi.txt"
   echo
   echo "## Every run"
   echo
-  echo "| program | repeat | first frame ms | start-up CPU s | CPU s/min | tree CPU s/min | X CPU s/min | VmHWM kB | tree RSS kB | status |"
-  echo "|---|---:|---:|---:|---:|---:|---:|---:|---:|---|"
-  awk '{printf "| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n", $1, $2, $3, $4, $5, $6, $7,
-    $8, $9, $10}' "$raw/runs.txt"
+  echo "| program | repeat | first frame ms | start-up CPU s | CPU s/min | tree CPU s/min | X CPU s/min | VmHWM kB | tree RSS kB | CPU s/min (ns) | X CPU s/min (ns) | status |"
+  echo "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|"
+  awk '{printf "| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n", $1, $2, $3, $4, $5,
+    $6, $7, $8, $9, $10, $11, $12}' "$raw/runs.txt"
 } >"$md"
 
 # The chart: CPU per minute of each program, own process and Wine tree.

@@ -97,7 +97,8 @@ cp "$floor" "$work/b/"
 gdi_env=(env WINEDEBUG=-all,+gdi)
 
 # One run: launch, first frame, then CPU and memory over the rest of the window.
-# Appends: prog rep first_ms startup_s cpu_min tree_cpu_min x_cpu_min hwm_kb tree_rss_kb status
+# Appends: prog rep first_ms startup_s cpu_min tree_cpu_min x_cpu_min hwm_kb tree_rss_kb
+# cpu_min_sched x_cpu_min_sched status (per minute: CPU seconds per minute)
 run_one() {
   local prog=$1 rep=$2 look cmd=()
   case $prog in
@@ -115,10 +116,12 @@ run_one() {
   BLC_STARTED_PIDS+=("$pid")
 
   local -A tree0=()
-  local t0 own0 x0 p
+  local t0 own0 x0 ns0 xns0 p
   t0=$(date +%s.%N)
   own0=$(blc_cpu_ticks "$pid")
   x0=$(blc_cpu_ticks "$BLC_XVFB_PID")
+  ns0=$(blc_cpu_ns "$pid")
+  xns0=$(blc_cpu_ns "$BLC_XVFB_PID")
   if [[ $prog != c ]]; then
     for p in $(blc_prefix_pids); do tree0[$p]=$(blc_cpu_ticks "$p"); done
   fi
@@ -128,10 +131,12 @@ run_one() {
     sleep 0.5
   done
 
-  local t1 own1 x1 hwm tree_cpu=0 tree_rss=0 pids=()
+  local t1 own1 x1 ns1 xns1 hwm tree_cpu=0 tree_rss=0 pids=()
   t1=$(date +%s.%N)
   own1=$(blc_cpu_ticks "$pid")
   x1=$(blc_cpu_ticks "$BLC_XVFB_PID")
+  ns1=$(blc_cpu_ns "$pid")
+  xns1=$(blc_cpu_ns "$BLC_XVFB_PID")
   hwm=$(blc_status_kb "$pid" VmHWM)
   if [[ $prog != c ]]; then
     mapfile -t pids < <(blc_prefix_pids)
@@ -141,24 +146,30 @@ run_one() {
   blc_stop "$pid"
   awk -v prog="$prog" -v rep="$rep" -v first="${first:--1}" -v tck="$CLK_TCK" \
     -v own0="$own0" -v own1="$own1" -v tree="$tree_cpu" -v x0="$x0" -v x1="$x1" \
-    -v t0="$t0" -v t1="$t1" -v hwm="${hwm:-0}" -v rss="$tree_rss" -v st="$status" 'BEGIN {
+    -v t0="$t0" -v t1="$t1" -v hwm="${hwm:-0}" -v rss="$tree_rss" -v st="$status" \
+    -v ns0="$ns0" -v ns1="$ns1" -v xns0="$xns0" -v xns1="$xns1" 'BEGIN {
       minutes = (t1 - t0) / 60
-      printf "%s %s %d %.2f %.4f %.4f %.4f %d %d %s\n", prog, rep, first, own0 / tck,
+      printf "%s %s %d %.2f %.4f %.4f %.4f %d %d %.5f %.5f %s\n", prog, rep, first, own0 / tck,
         (own1 - own0) / tck / minutes, tree / tck / minutes, (x1 - x0) / tck / minutes,
-        hwm, rss, st
+        hwm, rss, (ns1 - ns0) / 1e9 / minutes, (xns1 - xns0) / 1e9 / minutes, st
     }' >>"$work/runs.txt"
   log "run $prog/$rep: $(tail -n 1 "$work/runs.txt")"
   sleep 1
 }
 
-# The GDI objects of a Wine program over one window, traced apart from the
-# timed runs (the trace costs CPU). Appends: prog live_at_frame live_min
-# live_max live_at_end allocs_after_frame frees_after_frame minutes
+# The GDI objects of a Wine program over one window, apart from the timed runs
+# (both counts cost CPU): Wine's trace of every GDI handle the process
+# allocates and frees (Wine 8's GetGuiResources is a stub), and for the saver
+# its own live count, which it writes each second to BLC_GDI_COUNT_FILE.
+# Appends: prog wine_at_settle wine_min wine_max wine_end allocs_after frees_after
+# minutes own_first own_min own_max own_end own_samples
 gdi_run() {
-  local prog=$1 exe=$2 trace="$work/gdi_$1.log" line pid mark launched
+  local prog=$1 trace="$work/gdi_$1.log" count="$work/$1/gdi_count.txt"
+  local line pid mark launched samples="$work/gdi_samples_$1.txt"
+  : >"$samples"
   launched=$(date +%s.%N)
-  line=$(cd "$work/$prog"; "${gdi_env[@]}" "$bin/frame_probe" saver 30000 -- wine "$exe" 2>"$trace") ||
-    true
+  line=$(cd "$work/$prog"; WINEDEBUG=-all,+gdi BLC_GDI_COUNT_FILE="Z:${count//\//\\}" \
+    "$bin/frame_probe" saver 30000 -- wine "${@:2}" 2>"$trace") || true
   pid=$(sed -n 's/^pid=\([0-9]*\).*/\1/p' <<<"$line")
   [[ -n $pid ]] || return 0
   BLC_STARTED_PIDS+=("$pid")
@@ -166,10 +177,15 @@ gdi_run() {
   mark=$(wc -l <"$trace")
   while awk -v s="$launched" -v w="$window" -v n="$(date +%s.%N)" 'BEGIN {exit !(n < s + w)}'; do
     blc_alive "$pid" || break
-    sleep 0.5
+    [[ -s $count ]] && head -n 1 "$count" >>"$samples"
+    sleep 1
   done
   blc_stop "$pid"
-  awk -v prog="$prog" -v mark="$mark" -v minutes="$(awk -v w="$window" 'BEGIN {print (w - 1) / 60}')" '
+  local own
+  own=$(awk 'NR == 1 {first = lo = hi = $1} {if ($1 < lo) lo = $1; if ($1 > hi) hi = $1; last = $1}
+    END {if (NR) print first, lo, hi, last, NR; else print "- - - - 0"}' "$samples")
+  awk -v prog="$prog" -v mark="$mark" -v own="$own" \
+    -v minutes="$(awk -v w="$window" 'BEGIN {print (w - 1) / 60}')" '
     /:(alloc|free)_gdi_handle / {
       split($NF, c, "/"); live = c[1] + 0
       if (NR <= mark) { atFrame = live; next }
@@ -179,8 +195,8 @@ gdi_run() {
     }
     END {
       if (!seen) lo = hi = atFrame
-      printf "%s %d %d %d %d %d %d %.2f\n", prog, atFrame, lo, hi, (seen ? live : atFrame),
-        allocs, frees, minutes
+      printf "%s %d %d %d %d %d %d %.2f %s\n", prog, atFrame, lo, hi, (seen ? live : atFrame),
+        allocs, frees, minutes, own
     }' "$trace" >>"$work/gdi.txt"
   log "gdi $prog: $(tail -n 1 "$work/gdi.txt")"
   sleep 1
@@ -197,7 +213,7 @@ for ((rep = 1; rep <= repeats; rep++)); do
     run_one "${progs[(i + rep - 1) % ${#progs[@]}]}" "$rep"
   done
 done
-[[ -f $scr ]] && gdi_run a "$work/a/BinaryLedClock.scr"
+[[ -f $scr ]] && gdi_run a "$work/a/BinaryLedClock.scr" /s
 gdi_run b "$work/b/floor.exe"
 wine_version=$(wine --version 2>/dev/null || echo unknown)
 blc_cleanup

@@ -76,6 +76,11 @@ blc_cpu_ticks() {
   awk '{print $12 + $13}' <<<"$stat"
 }
 
+# CPU time in ns of the living threads, from the scheduler (finer than ticks).
+blc_cpu_ns() {
+  cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{t += $1} END {printf "%.0f\n", t}'
+}
+
 # A /proc/<pid>/status field in kB.
 blc_status_kb() { awk -v f="$2:" '$1 == f {print $2}' "/proc/$1/status" 2>/dev/null || true; }
 
