@@ -15,7 +15,9 @@ namespace {
 
 std::atomic<long long> liveBlocks{0};
 
-void OnMalloc(const volatile void*, std::size_t) { liveBlocks.fetch_add(1, std::memory_order_relaxed); }
+void OnMalloc(const volatile void*, std::size_t) {
+  liveBlocks.fetch_add(1, std::memory_order_relaxed);
+}
 void OnFree(const volatile void*) { liveBlocks.fetch_sub(1, std::memory_order_relaxed); }
 
 }  // namespace

@@ -83,7 +83,8 @@ TEST(Soak, SevenDaysOfRealRateTicks) {
       desktop.Advance(kRefreshMs);
       if (desktop.ended()) break;
 
-      if (seen.clockReads - before.clockReads != 1 || seen.ticks - before.ticks != kTicksPerRefresh) {
+      if (seen.clockReads - before.clockReads != 1 ||
+          seen.ticks - before.ticks != kTicksPerRefresh) {
         ++badRefreshes;
       }
       const desktop::TimeOfDay& time = seen.lastRead;

@@ -173,8 +173,8 @@ const char* PhaseName(Phase phase) {
 
 std::string CaseName(const ::testing::TestParamInfo<SweepCase>& info) {
   const SweepCase& c = info.param;
-  std::string name = std::string(PhaseName(c.phase)) +
-                     (c.mode == fake::FailMode::Once ? "_Once_" : "_Always_");
+  std::string name =
+      std::string(PhaseName(c.phase)) + (c.mode == fake::FailMode::Once ? "_Once_" : "_Always_");
   for (char ch : c.operation) name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
   return name;
 }
