@@ -59,8 +59,8 @@ TEST_P(Face, ShowsTheLocalTimeCentredOnBlackWithoutAPointer) {
   }
 
   std::string firstLit;
-  EXPECT_EQ(panel.LitPixelsOutside(shot, 5, &firstLit), 0) << "not black outside the panel: "
-                                                           << firstLit;
+  EXPECT_EQ(panel.LitPixelsOutside(shot, 5, &firstLit), 0)
+      << "not black outside the panel: " << firstLit;
   const PointerImage pointer = x.Pointer();
   EXPECT_EQ(pointer.visiblePixels, 0)
       << "a " << pointer.width << "x" << pointer.height << " pointer is visible";

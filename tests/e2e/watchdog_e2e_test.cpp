@@ -24,8 +24,8 @@ void PrintTo(const KeyCase& c, std::ostream* out) { *out << c.name; }
 
 // Alt and F10 reach a window as system keys rather than plain key-downs.
 const KeyCase kKeys[] = {
-    {"Letter", "a"},     {"Escape", "Escape"}, {"Space", "space"}, {"Arrow", "Left"},
-    {"Alt", "Alt_L"},    {"F10", "F10"},       {"Shift", "Shift_L"},
+    {"Letter", "a"},  {"Escape", "Escape"}, {"Space", "space"},   {"Arrow", "Left"},
+    {"Alt", "Alt_L"}, {"F10", "F10"},       {"Shift", "Shift_L"},
 };
 
 class KeyPress : public RunningSaver, public ::testing::WithParamInterface<KeyCase> {};
@@ -51,11 +51,9 @@ struct MoveCase {
 void PrintTo(const MoveCase& c, std::ostream* out) { *out << c.name; }
 
 const MoveCase kMoves[] = {
-    {"OnePixelRight", 256, 144, false, 1, 0},
-    {"OnePixelUp", 256, 144, false, 0, -1},
+    {"OnePixelRight", 256, 144, false, 1, 0},        {"OnePixelUp", 256, 144, false, 0, -1},
     {"OnePixelLeftOffTheEdge", 0, 500, false, 0, 1},  // x 0 alone still counts as recorded
-    {"IntoTheTopLeftCorner", 256, 144, true, 0, 0},
-    {"FarAway", 256, 144, true, 1279, 719},
+    {"IntoTheTopLeftCorner", 256, 144, true, 0, 0},  {"FarAway", 256, 144, true, 1279, 719},
 };
 
 class PointerMove : public RunningSaver, public ::testing::WithParamInterface<MoveCase> {};
@@ -106,12 +104,12 @@ class Activation : public RunningSaver {};
 TEST_F(Activation, AnotherWindowTakingActivationEndsTheSaver) {
   ASSERT_TRUE(Start(kWidth / 5, kHeight / 5));
   WineRun other = Env().Launch(Env().Helper("activator"), "");
-  ASSERT_TRUE(WaitUntil([&] { return other.Output().find("active=") != std::string::npos ||
-                                     other.Ended(); },
-                        seconds(20)));
+  ASSERT_TRUE(WaitUntil(
+      [&] { return other.Output().find("active=") != std::string::npos || other.Ended(); },
+      seconds(20)));
   const auto took = TimeToEnd(kEndWithin);
-  ASSERT_TRUE(took.has_value()) << "still running beside another active window ("
-                                << other.Output() << ")";
+  ASSERT_TRUE(took.has_value()) << "still running beside another active window (" << other.Output()
+                                << ")";
   RecordFigure("end after another window took activation", *took);
   other.Kill();
 }
@@ -123,8 +121,7 @@ class CornerPointer : public RunningSaver {};
 TEST_F(CornerPointer, FirstMoveOffTheCornerIsRecordedAndTheNextEnds) {
   ASSERT_TRUE(Start(0, 0));
   Env().X().MoveTo(300, 200);
-  EXPECT_FALSE(Saver().WaitEnded(kStaysFor).has_value())
-      << "ended on the first move off (0, 0)";
+  EXPECT_FALSE(Saver().WaitEnded(kStaysFor).has_value()) << "ended on the first move off (0, 0)";
   Env().X().MoveBy(1, 0);
   const auto took = TimeToEnd(kEndWithin);
   EXPECT_TRUE(took.has_value()) << "still running after the second move";

@@ -82,9 +82,12 @@ std::string E2eEnvironment::RegistryText(int dpi) const {
          "[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\r\n"
          "\"Managed\"=\"N\"\r\n\r\n"
          "[HKEY_CURRENT_USER\\Software\\Wine\\WineBrowser]\r\n"
-         "\"Browsers\"=\"" + work_ + "/browser-recorder\"\r\n\r\n"
+         "\"Browsers\"=\"" +
+         work_ +
+         "/browser-recorder\"\r\n\r\n"
          "[HKEY_CURRENT_USER\\Control Panel\\Desktop]\r\n"
-         "\"LogPixels\"=dword:" + logPixels + "\r\n";
+         "\"LogPixels\"=dword:" +
+         logPixels + "\r\n";
 }
 
 void E2eEnvironment::UseScreen(int width, int height, int dpi) {

@@ -1,11 +1,11 @@
 #pragma once
 // What the whole run shares: one virtual screen, one booted Wine prefix with
 // its registry, the helper programs, the browser recorder and the saver file.
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "VirtualScreen.h"
 #include "WinePrefix.h"

@@ -150,8 +150,8 @@ std::vector<pid_t> ProcessesWithEnv(const std::string& name, const std::string& 
     char* end = nullptr;
     const long pid = std::strtol(entry->d_name, &end, 10);
     if (pid <= 0 || *end != '\0' || pid == getpid()) continue;
-    for (const auto& variable : SplitNul(ReadWhole("/proc/" + std::string(entry->d_name) +
-                                                    "/environ"))) {
+    for (const auto& variable :
+         SplitNul(ReadWhole("/proc/" + std::string(entry->d_name) + "/environ"))) {
       if (variable == wanted) {
         found.push_back(static_cast<pid_t>(pid));
         break;

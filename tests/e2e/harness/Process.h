@@ -15,7 +15,7 @@ using EnvVars = std::map<std::string, std::string>;
 
 struct SpawnOptions {
   std::vector<std::string> argv;  // argv[0] is looked up on PATH
-  EnvVars env;                // added to (or replacing) this process's environment
+  EnvVars env;                    // added to (or replacing) this process's environment
   std::string stdoutPath = "/dev/null";
   std::string stderrPath = "/dev/null";
 };

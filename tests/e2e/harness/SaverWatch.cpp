@@ -6,10 +6,14 @@ namespace e2e {
 
 const char* Name(Outcome outcome) {
   switch (outcome) {
-    case Outcome::Window: return "window";
-    case Outcome::Prompt: return "prompt";
-    case Outcome::Ended: return "ended";
-    case Outcome::Undecided: break;
+    case Outcome::Window:
+      return "window";
+    case Outcome::Prompt:
+      return "prompt";
+    case Outcome::Ended:
+      return "ended";
+    case Outcome::Undecided:
+      break;
   }
   return "undecided";
 }

@@ -36,9 +36,14 @@ VirtualScreen::VirtualScreen(int width, int height) : width_(width), height_(hei
     if (FileExists("/tmp/.X" + n + "-lock") || FileExists("/tmp/.X11-unix/X" + n)) continue;
     const std::string display = ":" + n;
     SpawnOptions options;
-    options.argv = {"Xvfb", display, "-screen", "0",
+    options.argv = {"Xvfb",
+                    display,
+                    "-screen",
+                    "0",
                     std::to_string(width) + "x" + std::to_string(height) + "x24",
-                    "-nolisten", "tcp", "-noreset"};
+                    "-nolisten",
+                    "tcp",
+                    "-noreset"};
     Process server(options);
     const bool up = WaitUntil(
         [&] { return server.Exited() || (OwnedBy(number, server.Pid()) && Answers(display)); },

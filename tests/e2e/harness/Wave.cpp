@@ -39,8 +39,19 @@ std::string WaveData(const std::string& path) {
 
 void MakeTone(const std::string& path, double seconds, int hertz) {
   SpawnOptions sox;
-  sox.argv = {"sox", "-n", "-r", "22050", "-c", "1", "-b", "16", path, "synth",
-              std::to_string(seconds), "sine", std::to_string(hertz)};
+  sox.argv = {"sox",
+              "-n",
+              "-r",
+              "22050",
+              "-c",
+              "1",
+              "-b",
+              "16",
+              path,
+              "synth",
+              std::to_string(seconds),
+              "sine",
+              std::to_string(hertz)};
   if (RunToEnd(sox, std::chrono::seconds(30)) != 0) throw std::runtime_error("sox failed");
 }
 

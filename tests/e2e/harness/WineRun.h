@@ -10,7 +10,7 @@ namespace e2e {
 
 struct RunOptions {
   std::string display;
-  EnvVars env;          // the prefix's variables plus any extra
+  EnvVars env;              // the prefix's variables plus any extra
   std::string launcher;     // Windows path of the launcher
   std::string program;      // Windows path of the program started
   std::string commandTail;  // the command line after the quoted program token

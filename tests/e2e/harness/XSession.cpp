@@ -85,8 +85,8 @@ Image XSession::Capture() {
   Image image;
   image.width = Width();
   image.height = Height();
-  XImage* shot = XGetImage(display_, DefaultRootWindow(display_), 0, 0, image.width,
-                           image.height, AllPlanes, ZPixmap);
+  XImage* shot = XGetImage(display_, DefaultRootWindow(display_), 0, 0, image.width, image.height,
+                           AllPlanes, ZPixmap);
   if (!shot) throw std::runtime_error("XGetImage failed");
   image.rgb.resize(static_cast<std::size_t>(image.width) * image.height * 3);
   std::size_t i = 0;
