@@ -11,7 +11,9 @@ namespace desktop::win32 {
 namespace {
 
 constexpr char kWindowClass[] = "BinaryLedClockForm";
-constexpr UINT_PTR kGdiCountTimer = 0xB1C0;
+constexpr UINT_PTR kGdiCountTimer = 0xB1C0;  // far above the form's timers, numbered from 1
+constexpr int kCentreScreen = 2;
+constexpr int kMinimized = 1;
 
 int ShiftBit(int held, int bit) { return GetKeyState(held) < 0 ? bit : 0; }
 
@@ -31,7 +33,7 @@ bool FormHost::Create() {
   WNDCLASSEXA windowClass{};
   windowClass.cbSize = sizeof windowClass;
   // No CS_HREDRAW/CS_VREDRAW: a resize re-centres the panel, which invalidates what moved.
-  windowClass.style = CS_DBLCLKS;
+  windowClass.style = 0;
   windowClass.lpfnWndProc = &FormHost::WindowProc;
   windowClass.hInstance = instance_;
   windowClass.hCursor = cursor_.get();
@@ -41,14 +43,17 @@ bool FormHost::Create() {
     return false;
   }
 
-  // The design size, centred on the primary monitor's work area until shown maximised.
+  // The design size until shown maximised; start-up position 2 centres it on the screen.
   const int systemDpi = WindowDpi(nullptr);
   const int width = TwipsToPixels(form_.DesignWidth, systemDpi);
   const int height = TwipsToPixels(form_.DesignHeight, systemDpi);
-  RECT work{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-  SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
-  const int left = work.left + (work.right - work.left - width) / 2;
-  const int top = work.top + (work.bottom - work.top - height) / 2;
+  int left = 0, top = 0;
+  if (form_.StartUpPosition == kCentreScreen) {
+    RECT work{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    left = work.left + (work.right - work.left - width) / 2;
+    top = work.top + (work.bottom - work.top - height) / 2;
+  }
 
   const DWORD style = WS_POPUP | WS_CLIPCHILDREN;
   const DWORD exStyle = form_.ShowInTaskbar ? WS_EX_APPWINDOW : WS_EX_TOOLWINDOW;
@@ -118,8 +123,9 @@ void FormHost::Changed(desktop::Control& control, desktop::Property property) {
     return;
   }
   if (auto* image = dynamic_cast<desktop::Image*>(&control)) {
-    RECT place;
-    if (property == desktop::Property::Picture && ImageRect(*image, place)) {
+    // Only that lamp is repainted; a tag write changes nothing on screen.
+    if (property == desktop::Property::Picture && image->Visible) {
+      const RECT place = ImagePlace(*image);
       InvalidateRect(window_, &place, FALSE);
     }
   }
@@ -132,7 +138,7 @@ void FormHost::ShowForState() {
   }
   switch (form_.WindowState()) {
     case desktop::vbMaximized: ShowWindow(window_, SW_SHOWMAXIMIZED); break;
-    case 1: ShowWindow(window_, SW_SHOWMINIMIZED); break;
+    case kMinimized: ShowWindow(window_, SW_SHOWMINIMIZED); break;
     default: ShowWindow(window_, IsZoomed(window_) || IsIconic(window_) ? SW_RESTORE : SW_SHOW);
   }
 }

@@ -47,8 +47,10 @@ class FormHost final : public desktop::FormPeer {
 
   // Layout and painting (FormPaint.cpp).
   RECT FrameRect(const desktop::Frame& frame) const;
-  // The picture's rectangle, or false for an image not drawn.
-  bool ImageRect(const desktop::Image& image, RECT& rect) const;
+  // Where an image control stands on the form, in pixels.
+  RECT ImagePlace(const desktop::Image& image) const;
+  // The bitmap an image shows, or null for one hidden, empty or not a lamp.
+  HBITMAP ShownBitmap(const desktop::Image& image) const;
   void Paint();
 
   HINSTANCE instance_;

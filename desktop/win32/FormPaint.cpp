@@ -1,4 +1,6 @@
 // Where the form's controls stand in pixels, and how the window is painted.
+#include <algorithm>
+
 #include "desktop/win32/FormHost.h"
 #include "desktop/win32/Geometry.h"
 
@@ -11,9 +13,7 @@ RECT FormHost::FrameRect(const desktop::Frame& frame) const {
           TwipsToPixels(frame.Top() + frame.Height, dpi_)};
 }
 
-bool FormHost::ImageRect(const desktop::Image& image, RECT& rect) const {
-  if (!image.Visible || image.Picture().empty()) return false;
-  if (!lamps_.For(image.Picture().data()->asset())) return false;
+RECT FormHost::ImagePlace(const desktop::Image& image) const {
   // The sum in twips, converted once, so a half-twip frame place rounds like the form's own.
   double left = image.Left, top = image.Top;
   if (const desktop::Frame* frame = image.container()) {
@@ -22,8 +22,15 @@ bool FormHost::ImageRect(const desktop::Image& image, RECT& rect) const {
   }
   const int x = TwipsToPixels(left, dpi_);
   const int y = TwipsToPixels(top, dpi_);
-  rect = {x, y, x + lamps_.size(), y + lamps_.size()};
-  return true;
+  // Pictures show unstretched: the place is the larger of the control and the lamp.
+  const int width = std::max(TwipsToPixels(image.Width, dpi_), lamps_.size());
+  const int height = std::max(TwipsToPixels(image.Height, dpi_), lamps_.size());
+  return {x, y, x + width, y + height};
+}
+
+HBITMAP FormHost::ShownBitmap(const desktop::Image& image) const {
+  if (!image.Visible || image.Picture().empty()) return nullptr;
+  return lamps_.For(image.Picture().data()->asset());
 }
 
 void FormHost::Paint() {
@@ -33,13 +40,16 @@ void FormHost::Paint() {
   // Lamps first, then black around them, so a changing lamp never flashes black.
   for (desktop::Control* control : form_.Controls()) {
     auto* image = dynamic_cast<desktop::Image*>(control);
-    RECT place, overlap;
-    if (!image || !ImageRect(*image, place)) continue;
-    if (!IntersectRect(&overlap, &place, &paint.rcPaint)) continue;
-    blitDc_.Select(lamps_.For(image->Picture().data()->asset()));
-    BitBlt(dc, place.left, place.top, place.right - place.left, place.bottom - place.top,
-           blitDc_.get(), 0, 0, SRCCOPY);
-    ExcludeClipRect(dc, place.left, place.top, place.right, place.bottom);
+    HBITMAP bitmap = image ? ShownBitmap(*image) : nullptr;
+    if (!bitmap) continue;
+    const RECT place = ImagePlace(*image);
+    const RECT picture{place.left, place.top, place.left + lamps_.size(), place.top + lamps_.size()};
+    RECT overlap;
+    if (!IntersectRect(&overlap, &picture, &paint.rcPaint)) continue;
+    blitDc_.Select(bitmap);
+    BitBlt(dc, picture.left, picture.top, lamps_.size(), lamps_.size(), blitDc_.get(), 0, 0,
+           SRCCOPY);
+    ExcludeClipRect(dc, picture.left, picture.top, picture.right, picture.bottom);
   }
   // Lamp bitmaps are free again for a DPI change to replace.
   blitDc_.Restore();
