@@ -113,5 +113,13 @@ TEST_F(Chime, PlaysAtOnceWhenTheFileTurnsUpDuringARun) {
   EXPECT_TRUE(WaveData(capture_) == played);
 }
 
+// Only an ordinary file counts: a folder of that name is not played.
+TEST_F(Chime, IgnoresAFolderNamedLikeTheFile) {
+  ASSERT_TRUE(Start(kWidth / 5, kHeight / 5, SoundEnv(false), &copy_));
+  std::filesystem::create_directories(copy_.folder + "/hour.wav");
+  EXPECT_FALSE(WaitUntil([&] { return Plays() > 0; }, seconds(2))) << "played a folder";
+  EXPECT_FALSE(FileExists(capture_));
+}
+
 }  // namespace
 }  // namespace e2e

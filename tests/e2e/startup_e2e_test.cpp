@@ -57,6 +57,9 @@ TEST_P(StartUp, ShowsExactlyTheExpectedOutcome) {
   }
   if (c.expected == Outcome::Window) {
     EXPECT_FALSE(PromptShown(run, Env().X())) << "a window and a prompt";
+    const LampPanel panel(1280, 720, 1.0);
+    EXPECT_TRUE(WaitForLamps(run, Env().X(), panel, seconds(10)).has_value())
+        << "the window shows no lamps";
   }
   run.Kill();
 }

@@ -69,7 +69,12 @@ void E2eEnvironment::TearDown() {
   }
   screen_.reset();
   prefix_.reset();
-  if (!work_.empty() && !std::getenv("BLC_E2E_KEEP")) RemoveTree(work_);
+  // After a failure the logs stay for a look; the prefix goes in any case.
+  const bool failed = ::testing::UnitTest::GetInstance()->failed_test_count() > 0;
+  if (!work_.empty() && !std::getenv("BLC_E2E_KEEP")) {
+    RemoveTree(failed ? work_ + "/prefix" : work_);
+    if (failed) std::printf("[e2e] logs kept in %s/logs\n", work_.c_str());
+  }
   std::printf("[e2e] figures:\n%s", FiguresReport().c_str());
   std::printf("[e2e] whole run %.1f s\n", MillisSince(runStart) / 1000);
   current = nullptr;
