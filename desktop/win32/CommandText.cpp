@@ -30,7 +30,8 @@ std::string FolderOf(const std::string& modulePath) {
 }
 
 bool DirFinds(unsigned entryAttributes, unsigned mask) {
-  const unsigned special = entryAttributes & (kAttributeHidden | kAttributeSystem | kAttributeDirectory);
+  const unsigned special =
+      entryAttributes & (kAttributeHidden | kAttributeSystem | kAttributeDirectory);
   return (special & ~mask) == 0;
 }
 

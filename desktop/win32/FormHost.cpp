@@ -137,9 +137,14 @@ void FormHost::ShowForState() {
     return;
   }
   switch (form_.WindowState()) {
-    case desktop::vbMaximized: ShowWindow(window_, SW_SHOWMAXIMIZED); break;
-    case kMinimized: ShowWindow(window_, SW_SHOWMINIMIZED); break;
-    default: ShowWindow(window_, IsZoomed(window_) || IsIconic(window_) ? SW_RESTORE : SW_SHOW);
+    case desktop::vbMaximized:
+      ShowWindow(window_, SW_SHOWMAXIMIZED);
+      break;
+    case kMinimized:
+      ShowWindow(window_, SW_SHOWMINIMIZED);
+      break;
+    default:
+      ShowWindow(window_, IsZoomed(window_) || IsIconic(window_) ? SW_RESTORE : SW_SHOW);
   }
 }
 
@@ -160,7 +165,9 @@ LRESULT CALLBACK FormHost::WindowProc(HWND window, UINT message, WPARAM wParam, 
 
 LRESULT FormHost::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_TIMER: Timer(wParam); return 0;
+    case WM_TIMER:
+      Timer(wParam);
+      return 0;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
       if (KeyConsumed(wParam)) return 0;
@@ -171,16 +178,24 @@ LRESULT FormHost::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return TRUE;
       }
       break;
-    case WM_ERASEBKGND: return 1;  // WM_PAINT fills the black itself
-    case WM_PAINT: Paint(); return 0;
-    case WM_SIZE: SizeChanged(); return 0;
+    case WM_ERASEBKGND:
+      return 1;  // WM_PAINT fills the black itself
+    case WM_PAINT:
+      Paint();
+      return 0;
+    case WM_SIZE:
+      SizeChanged();
+      return 0;
     case WM_WINDOWPOSCHANGING: {
       // A hidden form is never activated: it would take the keyboard from the prompt.
       auto& place = *reinterpret_cast<WINDOWPOS*>(lParam);
-      if (!IsWindowVisible(window_) && !(place.flags & SWP_SHOWWINDOW)) place.flags |= SWP_NOACTIVATE;
+      if (!IsWindowVisible(window_) && !(place.flags & SWP_SHOWWINDOW))
+        place.flags |= SWP_NOACTIVATE;
       break;
     }
-    case WM_GETMINMAXINFO: FillMonitor(*reinterpret_cast<MINMAXINFO*>(lParam)); return 0;
+    case WM_GETMINMAXINFO:
+      FillMonitor(*reinterpret_cast<MINMAXINFO*>(lParam));
+      return 0;
     case WM_DPICHANGED:
       DpiChanged(LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
       return 0;
@@ -188,7 +203,8 @@ LRESULT FormHost::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       window_ = nullptr;
       PostQuitMessage(0);
       return 0;
-    default: break;
+    default:
+      break;
   }
   return DefWindowProcA(window_, message, wParam, lParam);
 }
@@ -196,8 +212,7 @@ LRESULT FormHost::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 bool FormHost::KeyConsumed(WPARAM virtualKey) {
   if (!form_.KeyPreview) return false;
   std::int16_t keyCode = static_cast<std::int16_t>(virtualKey);
-  const auto shift = static_cast<std::int16_t>(ShiftBit(VK_SHIFT, 1) |
-                                               ShiftBit(VK_CONTROL, 2) |
+  const auto shift = static_cast<std::int16_t>(ShiftBit(VK_SHIFT, 1) | ShiftBit(VK_CONTROL, 2) |
                                                ShiftBit(VK_MENU, 4));
   Guard([&] { form_.KeyDown(keyCode, shift); });
   return keyCode == 0;

@@ -60,7 +60,7 @@ class FormHost final : public desktop::FormPeer {
   bool loadStarted_ = false;
   SIZE clientPixels_{0, 0};
   int clientDpi_ = 0;
-  RECT frameBefore_{0, 0, 0, 0};  // a moving frame's place before the move
+  RECT frameBefore_{0, 0, 0, 0};         // a moving frame's place before the move
   std::vector<desktop::Timer*> timers_;  // timer id - 1
   LampBitmaps lamps_;
   MemoryDc blitDc_;

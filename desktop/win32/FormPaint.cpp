@@ -43,7 +43,8 @@ void FormHost::Paint() {
     HBITMAP bitmap = image ? ShownBitmap(*image) : nullptr;
     if (!bitmap) continue;
     const RECT place = ImagePlace(*image);
-    const RECT picture{place.left, place.top, place.left + lamps_.size(), place.top + lamps_.size()};
+    const RECT picture{place.left, place.top, place.left + lamps_.size(),
+                       place.top + lamps_.size()};
     RECT overlap;
     if (!IntersectRect(&overlap, &picture, &paint.rcPaint)) continue;
     blitDc_.Select(bitmap);

@@ -18,8 +18,8 @@ InvisibleCursor::InvisibleCursor(HINSTANCE instance) {
   // AND plane all ones, XOR plane all zeros: the screen stays as it was.
   const std::vector<BYTE> andPlane(kSide * kSide / 8, 0xFF);
   const std::vector<BYTE> xorPlane(kSide * kSide / 8, 0x00);
-  cursor_ = CreateCursor(instance, kHotSpot, kHotSpot, kSide, kSide, andPlane.data(),
-                         xorPlane.data());
+  cursor_ =
+      CreateCursor(instance, kHotSpot, kHotSpot, kSide, kSide, andPlane.data(), xorPlane.data());
 }
 
 InvisibleCursor::~InvisibleCursor() {

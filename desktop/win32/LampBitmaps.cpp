@@ -60,9 +60,12 @@ void LampBitmaps::Prepare(int dpi) {
 
 HBITMAP LampBitmaps::For(desktop::Asset asset) const {
   switch (asset) {
-    case desktop::Asset::LitLamp: return lit_.get();
-    case desktop::Asset::UnlitLamp: return unlit_.get();
-    case desktop::Asset::InvisibleCursor: return nullptr;
+    case desktop::Asset::LitLamp:
+      return lit_.get();
+    case desktop::Asset::UnlitLamp:
+      return unlit_.get();
+    case desktop::Asset::InvisibleCursor:
+      return nullptr;
   }
   return nullptr;
 }

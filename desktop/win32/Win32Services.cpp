@@ -37,9 +37,9 @@ std::int32_t Win32Services::sndPlaySoundA(const std::string& file, std::uint32_t
   return ::sndPlaySoundA(file.c_str(), flags);
 }
 
-Handle Win32Services::ShellExecuteA(Handle owner, const std::string& verb,
-                                    const std::string& file, const std::string& parameters,
-                                    const std::string& directory, std::int32_t showCommand) {
+Handle Win32Services::ShellExecuteA(Handle owner, const std::string& verb, const std::string& file,
+                                    const std::string& parameters, const std::string& directory,
+                                    std::int32_t showCommand) {
   return reinterpret_cast<Handle>(::ShellExecuteA(ToHwnd(owner), verb.c_str(), file.c_str(),
                                                   parameters.c_str(), directory.c_str(),
                                                   showCommand));
@@ -52,8 +52,8 @@ std::string Win32Services::Command() {
 
 int Win32Services::MsgBox(const std::string& prompt, int style) {
   // Owned by the form's window, so the box is modal to the application.
-  const int answer = MessageBoxA(owner_, prompt.c_str(), appTitle_.c_str(),
-                                 static_cast<UINT>(style));
+  const int answer =
+      MessageBoxA(owner_, prompt.c_str(), appTitle_.c_str(), static_cast<UINT>(style));
   if (answer == 0) throw PlatformError("MessageBoxA failed");
   return answer;
 }

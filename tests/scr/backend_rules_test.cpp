@@ -30,8 +30,8 @@ TEST(ArgumentsOf, DropsTheProgramTokenAndOneBlank) {
       {"x.scr", ""},
       {"\"x.scr\"", ""},
       {"x.scr ", ""},
-      {"\"x.scr\"/s", "/s"},          // nothing to skip after the closing quote
-      {"\"x.scr /s", ""},             // unclosed quote: all of it is the name
+      {"\"x.scr\"/s", "/s"},                   // nothing to skip after the closing quote
+      {"\"x.scr /s", ""},                      // unclosed quote: all of it is the name
       {"x.scr /s  \"a b\" ", "/s  \"a b\" "},  // the rest verbatim
       {"", ""},
   };
@@ -55,8 +55,8 @@ TEST(FolderOf, KeepsTheBackslashOnlyAtADriveRoot) {
 }
 
 TEST(DirFinds, SpecialEntriesOnlyWhenTheMaskAsksForThem) {
-  constexpr unsigned readOnly = 0x1, hidden = 0x2, system = 0x4, directory = 0x10,
-                     archive = 0x20, normal = 0x80;
+  constexpr unsigned readOnly = 0x1, hidden = 0x2, system = 0x4, directory = 0x10, archive = 0x20,
+                     normal = 0x80;
   const struct {
     unsigned attributes;
     unsigned mask;
@@ -89,13 +89,8 @@ TEST(TwipsToPixels, RoundsHalfAPixelUp) {
       {6832.5, 96, 456},   // 455.5
       {7072.5, 96, 472},   // 471.5: 1280 pixels
       {7.5, 96, 1},        // half a pixel
-      {7.4, 96, 0},
-      {0, 96, 0},
-      {-7.5, 96, 0},       // half up, not away from zero
-      {-8, 96, -1},
-      {825, 96, 55},
-      {840, 144, 84},
-      {11872.5, 120, 989},  // 989.375
+      {7.4, 96, 0},         {0, 96, 0},    {-7.5, 96, 0},  // half up, not away from zero
+      {-8, 96, -1},         {825, 96, 55}, {840, 144, 84}, {11872.5, 120, 989},  // 989.375
       {11872.5, 192, 1583},
   };
   for (const auto& c : cases) {
