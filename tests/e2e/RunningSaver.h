@@ -21,8 +21,10 @@ class RunningSaver : public ::testing::Test {
   }
 
   // Returns false (with a failure) when no face appeared.
-  bool Start(int pointerX, int pointerY, const EnvVars& extra = {},
-             const SaverCopy* copy = nullptr) {
+  // settle: time given to start-up's last steps (focus, activation) and, for
+  // pointer tests, to the first watchdog ticks that record the pointer.
+  bool Start(int pointerX, int pointerY, const EnvVars& extra = {}, const SaverCopy* copy = nullptr,
+             std::chrono::milliseconds settle = std::chrono::milliseconds(300)) {
     Env().UseScreen(kWidth, kHeight);
     Env().X().MoveTo(pointerX, pointerY);
     copy_ = copy ? *copy : Env().InstallSaver();
@@ -32,9 +34,7 @@ class RunningSaver : public ::testing::Test {
     EXPECT_TRUE(shown.has_value()) << "no face; ended: " << saver_->Ended();
     if (!shown) return false;
     RecordFigure("launch to first frame", *shown);
-    // The first watchdog ticks after start-up record the pointer; input
-    // before them is not compared with anything.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    std::this_thread::sleep_for(settle);
     EXPECT_FALSE(saver_->Ended()) << "ended by itself during start-up";
     return !saver_->Ended();
   }

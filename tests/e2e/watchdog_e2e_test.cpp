@@ -14,6 +14,9 @@ using std::chrono::seconds;
 
 constexpr auto kEndWithin = seconds(3);  // a 100 ms poll, with room for a loaded machine
 constexpr auto kStaysFor = seconds(2);
+// A move before the first ticks that record the pointer is compared with
+// nothing, so pointer tests give those ticks ample time.
+constexpr auto kRecordTicks = std::chrono::milliseconds(1000);
 
 struct KeyCase {
   const char* name;
@@ -60,7 +63,7 @@ class PointerMove : public RunningSaver, public ::testing::WithParamInterface<Mo
 
 TEST_P(PointerMove, EndsTheSaverAtTheNextPoll) {
   const MoveCase& c = GetParam();
-  ASSERT_TRUE(Start(c.startX, c.startY));
+  ASSERT_TRUE(Start(c.startX, c.startY, {}, nullptr, kRecordTicks));
   if (c.absolute) {
     Env().X().MoveTo(c.x, c.y);
   } else {
@@ -119,7 +122,7 @@ class CornerPointer : public RunningSaver {};
 // (0, 0) is the watchdog's "nothing recorded": the first position off the
 // corner is only recorded, and the next move ends the saver.
 TEST_F(CornerPointer, FirstMoveOffTheCornerIsRecordedAndTheNextEnds) {
-  ASSERT_TRUE(Start(0, 0));
+  ASSERT_TRUE(Start(0, 0, {}, nullptr, kRecordTicks));
   Env().X().MoveTo(300, 200);
   EXPECT_FALSE(Saver().WaitEnded(kStaysFor).has_value()) << "ended on the first move off (0, 0)";
   Env().X().MoveBy(1, 0);

@@ -1,13 +1,26 @@
 // Opens a small window of its own and makes it the active one, as another
-// program taking over the desktop would; lives until killed or 60 s pass.
+// program taking over the desktop would; reports when it stops being the
+// foreground window and lives until killed or 60 s pass.
 #include <windows.h>
 
 #include <cstdio>
 
 namespace {
 
+constexpr UINT_PTR kLifeTimer = 1;
+constexpr UINT_PTR kWatchTimer = 2;
+int lastForeground = -1;
+
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_TIMER) PostQuitMessage(0);
+  if (message == WM_TIMER && wParam == kLifeTimer) PostQuitMessage(0);
+  if (message == WM_TIMER && wParam == kWatchTimer) {
+    const int foreground = GetForegroundWindow() == window ? 1 : 0;
+    if (foreground != lastForeground) {
+      std::printf("foreground=%d at %lu ms\n", foreground, GetTickCount());
+      std::fflush(stdout);
+      lastForeground = foreground;
+    }
+  }
   return DefWindowProcA(window, message, wParam, lParam);
 }
 
@@ -24,7 +37,8 @@ int main() {
                                 10, 10, 200, 100, nullptr, nullptr, windowClass.hInstance, nullptr);
   SetForegroundWindow(window);
   SetActiveWindow(window);
-  SetTimer(window, 1, 60000, nullptr);
+  SetTimer(window, kLifeTimer, 60000, nullptr);
+  SetTimer(window, kWatchTimer, 100, nullptr);
   std::printf("active=%d\n", GetActiveWindow() == window ? 1 : 0);
   std::fflush(stdout);
   MSG message;
