@@ -2,6 +2,7 @@
 // A saver on the scripted desktop, and readings of its lamps.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 
 #include "app/Form1.h"
@@ -45,6 +46,19 @@ inline std::string Expected(int hour, int minute, int second) {
     return text;
   };
   return bits(hour, 5) + " " + bits(minute, 6) + " " + bits(second, 6);
+}
+
+// A test name made of a case's text: letters and digits kept, the rest spelt.
+inline std::string CaseName(const std::string& text, std::size_t index) {
+  std::string name;
+  for (char c : text) {
+    if (std::isalnum(static_cast<unsigned char>(c))) {
+      name += c;
+    } else {
+      name += c == '/' ? "Slash" : c == ' ' ? "Blank" : c == ':' ? "Colon" : c == '-' ? "Dash" : "X";
+    }
+  }
+  return (name.empty() ? "Empty" : name) + "_" + std::to_string(index);
 }
 
 struct SaverTest : ::testing::Test {

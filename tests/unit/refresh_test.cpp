@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -89,7 +90,14 @@ INSTANTIATE_TEST_SUITE_P(
                       ChangeCase{{10, 20, 6}, {10, 20, 7}, 1, {}},
                       ChangeCase{{10, 20, 7}, {10, 20, 7}, 0, {}},
                       ChangeCase{{10, 20, 7}, {10, 20, 8}, 4, {}},
-                      ChangeCase{{11, 59, 59}, {12, 0, 0}, 3 + 5 + 5, {}}));
+                      ChangeCase{{11, 59, 59}, {12, 0, 0}, 3 + 5 + 5, {}}),
+    [](const auto& info) {
+      const ChangeCase& c = info.param;
+      char name[64];
+      std::snprintf(name, sizeof name, "From%02d%02d%02dTo%02d%02d%02d", c.from[0], c.from[1],
+                    c.from[2], c.to[0], c.to[1], c.to[2]);
+      return std::string(name);
+    });
 
 TEST_F(Refresh, SecondSixToSevenChangesOnlyTheLowestSecondLamp) {
   StartAt(8, 0, 6);

@@ -57,7 +57,10 @@ INSTANTIATE_TEST_SUITE_P(Table, ArgumentText,
                                            ArgumentCase{"s", Outcome::End},
                                            ArgumentCase{"/", Outcome::End},
                                            ArgumentCase{" /s", Outcome::End},
-                                           ArgumentCase{" ", Outcome::End}));
+                                           ArgumentCase{" ", Outcome::End}),
+                         [](const auto& info) {
+                           return testing_support::CaseName(info.param.arguments, info.index);
+                         });
 
 using Prompt = SaverTest;
 
@@ -175,7 +178,11 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"Form1.WindowState", "/s", false, false, true},
         FailureCase{"DoEvents", "/s", false, false, true},
         FailureCase{"SetForegroundWindow", "/s", false, false, true},
-        FailureCase{"SetActiveWindow", "/s", false, false, true}));
+        FailureCase{"SetActiveWindow", "/s", false, false, true}),
+    [](const auto& info) {
+      return testing_support::CaseName(std::string(info.param.operation) + info.param.arguments,
+                                       info.index);
+    });
 
 TEST_F(Prompt, FailedPromptEndsWithoutOpening) {
   desktop.AnswerPrompt(desktop::vbYes);
