@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 
 #include "Files.h"
 #include "RunningSaver.h"
@@ -17,6 +18,19 @@ using std::chrono::seconds;
 constexpr char kFakeTimeLibrary[] = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
 // Four seconds before an hour: start-up is over well before it.
 constexpr char kBeforeTheHour[] = "@2026-12-18 10:59:56";
+
+struct HourCase {
+  const char* name;
+  const char* fakeTime;  // libfaketime's start time for the saver's clock
+  int hourBefore, hourAfter;
+};
+
+void PrintTo(const HourCase& c, std::ostream* out) { *out << c.name; }
+
+const HourCase kHours[] = {
+    {"ElevenOClock", kBeforeTheHour, 10, 11},
+    {"Midnight", "@2026-12-18 23:59:56", 23, 0},
+};
 
 int Count(const std::string& text, const std::string& what) {
   int count = 0;
@@ -40,11 +54,12 @@ class Chime : public RunningSaver {
     MakeTone(tone_, 0.5, 440);
   }
 
-  EnvVars SoundEnv(bool beforeTheHour) const {
+  // fakeTime: where the saver's clock starts; "" leaves it real.
+  EnvVars SoundEnv(const std::string& fakeTime) const {
     EnvVars env{{"HOME", home_}, {"WINEDEBUG", "+winmm"}};
-    if (beforeTheHour) {
+    if (!fakeTime.empty()) {
       env["LD_PRELOAD"] = kFakeTimeLibrary;
-      env["FAKETIME"] = kBeforeTheHour;
+      env["FAKETIME"] = fakeTime;
       env["NO_FAKE_STAT"] = "1";
       env["FAKETIME_DONT_FAKE_MONOTONIC"] = "1";
     }
@@ -69,16 +84,20 @@ class Chime : public RunningSaver {
   std::string home_, capture_, tone_;
 };
 
-TEST_F(Chime, PlaysOnceAcrossTheHourAndNotAtStart) {
+class ChimeAtTheHour : public Chime, public ::testing::WithParamInterface<HourCase> {};
+
+TEST_P(ChimeAtTheHour, PlaysOnceAcrossTheHourAndNotAtStart) {
+  const HourCase& c = GetParam();
   ASSERT_TRUE(FileExists(kFakeTimeLibrary)) << "libfaketime is not installed";
   PutChimeFile();
-  ASSERT_TRUE(Start(kWidth / 5, kHeight / 5, SoundEnv(true), &copy_));
-  ASSERT_TRUE(ShowsHour(10)) << "the fake clock did not reach the saver";
+  ASSERT_TRUE(Start(kWidth / 5, kHeight / 5, SoundEnv(c.fakeTime), &copy_));
+  ASSERT_TRUE(ShowsHour(c.hourBefore)) << "the fake clock did not reach the saver";
   EXPECT_EQ(Plays(), 0) << "chimed at start";
 
-  ASSERT_TRUE(WaitUntil([&] { return Plays() > 0; }, seconds(12))) << "no chime at 11:00";
+  ASSERT_TRUE(WaitUntil([&] { return Plays() > 0; }, seconds(12)))
+      << "no chime at " << c.hourAfter << ":00";
   RecordFigure("launch to the chime at the hour", MillisSince(Saver().Started()));
-  EXPECT_TRUE(WaitUntil([&] { return ShowsHour(11); }, seconds(2)));
+  EXPECT_TRUE(WaitUntil([&] { return ShowsHour(c.hourAfter); }, seconds(2)));
   EXPECT_FALSE(WaitUntil([&] { return Plays() > 1; }, seconds(2))) << "chimed again";
 
   const std::string trace = Saver().Trace();
@@ -91,16 +110,19 @@ TEST_F(Chime, PlaysOnceAcrossTheHourAndNotAtStart) {
       << "captured " << WaveData(capture_).size() << " bytes, played " << played.size();
 }
 
+INSTANTIATE_TEST_SUITE_P(Hours, ChimeAtTheHour, ::testing::ValuesIn(kHours),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(Chime, StaysSilentAcrossTheHourWithoutTheFile) {
   ASSERT_TRUE(FileExists(kFakeTimeLibrary)) << "libfaketime is not installed";
-  ASSERT_TRUE(Start(kWidth / 5, kHeight / 5, SoundEnv(true), &copy_));
+  ASSERT_TRUE(Start(kWidth / 5, kHeight / 5, SoundEnv(kBeforeTheHour), &copy_));
   ASSERT_TRUE(WaitUntil([&] { return ShowsHour(11); }, seconds(12))) << "the hour never changed";
   EXPECT_FALSE(WaitUntil([&] { return Plays() > 0; }, seconds(2))) << Saver().Trace();
   EXPECT_FALSE(FileExists(capture_)) << "something reached the sound device";
 }
 
 TEST_F(Chime, PlaysAtOnceWhenTheFileTurnsUpDuringARun) {
-  ASSERT_TRUE(Start(kWidth / 5, kHeight / 5, SoundEnv(false), &copy_));
+  ASSERT_TRUE(Start(kWidth / 5, kHeight / 5, SoundEnv(""), &copy_));
   EXPECT_FALSE(WaitUntil([&] { return Plays() > 0; }, seconds(1)));
   PutChimeFile();
   const auto put = Clock::now();
@@ -115,7 +137,7 @@ TEST_F(Chime, PlaysAtOnceWhenTheFileTurnsUpDuringARun) {
 
 // Only an ordinary file counts: a folder of that name is not played.
 TEST_F(Chime, IgnoresAFolderNamedLikeTheFile) {
-  ASSERT_TRUE(Start(kWidth / 5, kHeight / 5, SoundEnv(false), &copy_));
+  ASSERT_TRUE(Start(kWidth / 5, kHeight / 5, SoundEnv(""), &copy_));
   std::filesystem::create_directories(copy_.folder + "/hour.wav");
   EXPECT_FALSE(WaitUntil([&] { return Plays() > 0; }, seconds(2))) << "played a folder";
   EXPECT_FALSE(FileExists(capture_));
