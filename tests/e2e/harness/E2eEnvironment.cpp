@@ -35,6 +35,15 @@ E2eEnvironment& Env() { return *current; }
 void E2eEnvironment::SetUp() {
   current = this;
   std::atexit(EmergencyCleanUp);
+  // A failed boot must still reach the tear-down, which kills what started.
+  try {
+    Prepare();
+  } catch (const std::exception& error) {
+    FAIL() << "e2e set-up: " << error.what();
+  }
+}
+
+void E2eEnvironment::Prepare() {
   scr_ = FromEnv("BLC_E2E_SCR", BLC_SCR_PATH);
   ASSERT_TRUE(!scr_.empty() && FileExists(scr_))
       << "the saver is not built: '" << scr_ << "' (scripts/build.sh makes it)";

@@ -45,6 +45,7 @@ class E2eEnvironment : public ::testing::Environment {
   void ClearBrowserCalls();
 
  private:
+  void Prepare();
   std::string RegistryText(int dpi) const;
 
   std::string work_;
