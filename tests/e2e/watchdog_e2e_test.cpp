@@ -119,15 +119,14 @@ TEST_F(Activation, AnotherWindowTakingActivationEndsTheSaver) {
 
 class CornerPointer : public RunningSaver {};
 
-// (0, 0) is the watchdog's "nothing recorded": the first position off the
-// corner is only recorded, and the next move ends the saver.
-TEST_F(CornerPointer, FirstMoveOffTheCornerIsRecordedAndTheNextEnds) {
+// A pointer parked in the top-left corner is recorded like any position, so
+// the first move away from it ends the saver.
+TEST_F(CornerPointer, FirstMoveOffTheCornerEnds) {
   ASSERT_TRUE(Start(0, 0, {}, nullptr, kRecordTicks));
-  Env().X().MoveTo(300, 200);
-  EXPECT_FALSE(Saver().WaitEnded(kStaysFor).has_value()) << "ended on the first move off (0, 0)";
-  Env().X().MoveBy(1, 0);
+  Env().X().MoveTo(1, 0);
   const auto took = TimeToEnd(kEndWithin);
-  EXPECT_TRUE(took.has_value()) << "still running after the second move";
+  ASSERT_TRUE(took.has_value()) << "still running after the pointer left (0, 0)";
+  RecordFigure("end after a move off the corner", *took);
 }
 
 }  // namespace
