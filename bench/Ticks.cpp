@@ -55,6 +55,24 @@ void Rig::Tick() {
   }
 }
 
+std::array<char, 17> Rig::LampTags() const {
+  std::array<char, 17> tags{};
+  std::size_t slot = 0;
+  for (const auto* row : {&form.LedH, &form.LedM, &form.LedS}) {
+    for (int bit = 0; bit < row->Count(); ++bit) {
+      const std::string& tag = (*row)(bit).Tag();
+      tags[slot++] = tag.empty() ? '\0' : tag[0];
+    }
+  }
+  return tags;
+}
+
+int Rig::Changed(const std::array<char, 17>& before, const std::array<char, 17>& after) {
+  int changed = 0;
+  for (std::size_t i = 0; i < before.size(); ++i) changed += before[i] != after[i];
+  return changed;
+}
+
 void Rig::Step(long n) {
   switch (kind_) {
     case Kind::RefreshNextSecond:

@@ -39,6 +39,12 @@ class Rig {
   void SetUp(long n);
   // The measured tick itself.
   void Tick();
+  // The first character of each lamp's tag, hour row first, then minute and
+  // second rows, each from bit 0: what the lamps show.
+  std::array<char, 17> LampTags() const;
+  // Lamps whose tag differs between two readings of LampTags.
+  static int Changed(const std::array<char, 17>& before, const std::array<char, 17>& after);
+
   // Tick n of a tight loop, set-up included; it costs a clock write beside
   // the tick, except that midnight alternates 23:59:59 and 00:00:00, both of
   // which change fourteen lamps.

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Turns the raw figures of scripts/bench.sh into RESULTS.md and cpu.png.
 # Usage: bench/report.sh RAW_DIR RESULTS_DIR WINDOW_S REPEATS SCR_BYTES WINE_VERSION
+#        [STRIPPED_SCR_BYTES]
 set -euo pipefail
-raw=$1 results=$2 window=$3 repeats=$4 scr_bytes=$5 wine_version=$6
+raw=$1 results=$2 window=$3 repeats=$4 scr_bytes=$5 wine_version=$6 stripped_bytes=${7:-}
 md=$results/RESULTS.md
 mkdir -p "$results/raw"
 for f in runs gdi ir ns allocs alloc_sites; do
@@ -56,12 +57,12 @@ cpu_model=$(awk -F': ' '/^model name/ {print $2; exit}' /proc/cpuinfo)
   echo "of ticks one second apart; refresh_midnight is the 00:00:00 tick after 23:59:59"
   echo "(for ns it alternates 23:59:59 and 00:00:00, both of which change 14 lamps)."
   echo
-  echo "| tick | instructions | heap allocations | bytes allocated | ns |"
-  echo "|---|---:|---:|---:|---:|"
+  echo "| tick | instructions | heap allocations | bytes allocated | lamps changed | ns |"
+  echo "|---|---:|---:|---:|---:|---:|"
   awk 'FILENAME ~ /ir.txt$/ {ir[$1] = $2; next}
        FILENAME ~ /ns.txt$/ {ns[$1] = $2; next}
-       $1 != "kind" {printf "| %s | %s | %s | %s | %s |\n", $1, ($1 in ir ? ir[$1] : "—"), $3,
-         $5, ($1 in ns ? sprintf("%.0f", ns[$1]) : "—")}' \
+       $1 != "kind" {printf "| %s | %s | %s | %s | %s | %s |\n", $1, ($1 in ir ? ir[$1] : "—"), $3,
+         $5, $6, ($1 in ns ? sprintf("%.0f", ns[$1]) : "—")}' \
     "$raw/ir.txt" "$raw/ns.txt" "$raw/allocs.txt"
   if [[ -s $raw/alloc_sites.txt ]]; then
     echo
@@ -102,6 +103,10 @@ cpu_model=$(awk -F': ' '/^model name/ {print $2; exit}' /proc/cpuinfo)
   echo
   if [[ -n $scr_bytes ]]; then
     echo "Size of BinaryLedClock.scr: $scr_bytes bytes ($(awk -v b="$scr_bytes" 'BEGIN {printf "%.1f", b / 1024}') KiB)"
+    echo
+    if [[ -n $stripped_bytes ]]; then
+      echo "A stripped copy (x86_64-w64-mingw32-strip) would be $stripped_bytes bytes ($(awk -v b="$stripped_bytes" 'BEGIN {printf "%.1f", b / 1024}') KiB)"
+    fi
   else
     echo "Size of BinaryLedClock.scr: not built"
   fi
@@ -129,8 +134,8 @@ cpu_model=$(awk -F': ' '/^model name/ {print $2; exit}' /proc/cpuinfo)
   goal "peak memory" "$(ratio a b 8)" 1.05
   goal "first frame" "$(ratio a b 3)" 1.10
   if [[ -n $scr_bytes ]]; then
-    awk -v b="$scr_bytes" 'BEGIN {printf "- .scr size: %s (%d bytes, goal <= 262144)\n",
-      (b <= 262144 ? "met" : "MISSED"), b}'
+    awk -v b="$scr_bytes" -v s="$stripped_bytes" 'BEGIN {printf "- .scr size: %s (%d bytes, goal <= 262144%s)\n",
+      (b <= 262144 ? "met" : "MISSED"), b, (s == "" ? "" : "; stripped " s " bytes")}'
   fi
   # The saver's own objects must not change; Wine's count may move with the
   # regions it makes and frees itself while painting, but must not grow.

@@ -6,7 +6,9 @@
 #     the same wall-clock window: (a) BinaryLedClock.scr /s, (b) the floor
 #     program bench/floor/floor.cpp, (c) xclock -digital -update 1.
 # Not a test: goals are reported, never asserted.
-# Usage: scripts/bench.sh [--quick] [--window SECONDS] [--repeats N] [--no-build]
+# Usage: scripts/bench.sh [--quick] [--window SECONDS] [--repeats N] [--no-build] [--profile]
+# --profile adds bench/results/PROFILE.md: the calls and the CPU of floor
+# variants that explain the saver's CPU beside the floor (bench/profile.sh).
 # BUILD_DIR picks the build folder (default build/), BENCH_RESULTS the output.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -15,13 +17,15 @@ results=${BENCH_RESULTS:-$root/bench/results}
 window=60
 repeats=3
 build=1
+profile=0
 while (($#)); do
   case $1 in
     --quick) window=10 repeats=1 ;;
     --window) window=$2; shift ;;
     --repeats) repeats=$2; shift ;;
     --no-build) build=0 ;;
-    -h | --help) sed -n '2,10p' "$0"; exit 0 ;;
+    --profile) profile=1 ;;
+    -h | --help) sed -n '2,12p' "$0"; exit 0 ;;
     *) echo "bench: unknown option $1" >&2; exit 64 ;;
   esac
   shift
@@ -222,5 +226,16 @@ blc_cleanup
 log "writing $results"
 mkdir -p "$results"
 scr_bytes=$([[ -f $scr ]] && stat -c %s "$scr" || echo "")
-"$root/bench/report.sh" "$work" "$results" "$window" "$repeats" "$scr_bytes" "$wine_version"
+stripped_bytes=""
+# What the size would be without symbols and debug sections.
+if [[ -f $scr ]] && x86_64-w64-mingw32-strip -o "$work/stripped.scr" "$scr" 2>/dev/null; then
+  stripped_bytes=$(stat -c %s "$work/stripped.scr")
+fi
+"$root/bench/report.sh" "$work" "$results" "$window" "$repeats" "$scr_bytes" "$wine_version" \
+  "$stripped_bytes"
+if ((profile)) && [[ -f $scr ]]; then
+  log "profile"
+  "$root/bench/profile.sh" "$scr" "$floor" "$bin/frame_probe" "$results" \
+    "$((window < 30 ? window : 30))"
+fi
 log "done: $results/RESULTS.md"

@@ -3,7 +3,12 @@
 // every 500 ms it reads the clock and blits one 55 x 55 lamp only when the
 // second changed; every 100 ms it asks for the active window and the cursor.
 // Every GDI object is made once, before the window shows.
+// For profiling, two options add the saver's other per-refresh calls:
+//   /topmost   SetWindowPos(HWND_TOPMOST) on every 500 ms tick;
+//   /findfile  the program's folder and a look-up of hour.wav on every tick.
 #include <windows.h>
+
+#include <cstring>
 
 namespace {
 
@@ -13,6 +18,8 @@ constexpr UINT_PTR kWatchTimer = 1;
 
 HDC lampDc = nullptr;
 int lastSecond = -1;
+bool topmostEachTick = false;
+bool findFileEachTick = false;
 volatile LONG_PTR sink = 0;  // the polled values go somewhere, as in the saver
 
 void MakeLamp() {
@@ -37,6 +44,17 @@ void MakeLamp() {
   SelectObject(lampDc, bitmap);
 }
 
+void LookForChime() {
+  char path[MAX_PATH + 16];
+  const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+  char* slash = std::strrchr(path, '\\');
+  if (length == 0 || !slash) return;
+  std::strcpy(slash, "\\hour.wav");
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA(path, &found);
+  if (search != INVALID_HANDLE_VALUE) FindClose(search);
+}
+
 void Blit(HWND window, HDC dc) {
   RECT client;
   GetClientRect(window, &client);
@@ -48,6 +66,10 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
   switch (message) {
     case WM_TIMER:
       if (wParam == kRefreshTimer) {
+        if (topmostEachTick) {
+          SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        }
+        if (findFileEachTick) LookForChime();
         SYSTEMTIME now;
         GetLocalTime(&now);
         if (now.wSecond != lastSecond) {
@@ -80,7 +102,9 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 
 }  // namespace
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
+  topmostEachTick = std::strstr(commandLine, "/topmost") != nullptr;
+  findFileEachTick = std::strstr(commandLine, "/findfile") != nullptr;
   MakeLamp();
   WNDCLASSA windowClass = {};
   windowClass.lpfnWndProc = WindowProc;
