@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
+#include <stdexcept>
 
 #include "Figures.h"
 #include "Files.h"
@@ -105,7 +106,8 @@ std::string E2eEnvironment::RegistryText(int dpi) const {
 }
 
 void E2eEnvironment::UseScreen(int width, int height, int dpi) {
-  if (screen_->Width() == width && screen_->Height() == height && dpi_ == dpi) return;
+  if (screen_ && screen_->Width() == width && screen_->Height() == height && dpi_ == dpi) return;
+  if (!prefix_) throw std::runtime_error("the prefix did not boot");
   const auto restart = Clock::now();
   x_.reset();
   prefix_->Stop();
@@ -132,6 +134,7 @@ SaverCopy E2eEnvironment::InstallSaver() {
 
 WineRun E2eEnvironment::Launch(const std::string& program, const std::string& commandTail,
                                const EnvVars& extra) {
+  if (!screen_ || !prefix_) throw std::runtime_error("no screen: an earlier restart failed");
   RunOptions options;
   options.display = screen_->Display();
   options.env = prefix_->Env(screen_->Display());

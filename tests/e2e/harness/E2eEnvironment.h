@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,10 @@ class E2eEnvironment : public ::testing::Environment {
   // Restarts the screen (and the prefix's processes) when size or DPI differ.
   void UseScreen(int width, int height, int dpi = 96);
   int Dpi() const { return dpi_; }
-  XSession& X() { return *x_; }
+  XSession& X() {
+    if (!x_) throw std::runtime_error("no X session: an earlier restart failed");
+    return *x_;
+  }
   const VirtualScreen& Screen() const { return *screen_; }
   WinePrefix& Prefix() { return *prefix_; }
   const std::string& WorkDir() const { return work_; }
