@@ -38,17 +38,14 @@ class NullDesktop final : public desktop::Services, public desktop::FormPeer {
   }
   std::int32_t sndPlaySoundA(const std::string&, std::uint32_t) override { return 1; }
   desktop::Handle ShellExecuteA(desktop::Handle, const std::string&, const std::string&,
-                                const std::string&, const std::string&,
-                                std::int32_t) override {
+                                const std::string&, const std::string&, std::int32_t) override {
     return 33;
   }
   std::string Command() override { return "/s"; }
   int MsgBox(const std::string&, int) override { return desktop::vbNo; }
   void DoEvents() override {}
   std::string AppPath() override { return appPath; }
-  std::string Dir(const std::string&, int) override {
-    return chimeFilePresent ? "hour.wav" : "";
-  }
+  std::string Dir(const std::string&, int) override { return chimeFilePresent ? "hour.wav" : ""; }
   desktop::TimeOfDay Now() override { return clock; }
   desktop::Picture LoadPicture(desktop::Asset asset) override;
   // A bench scenario never ends the saver; reaching this is a broken setup.

@@ -73,20 +73,21 @@ cpu() {
 : >"$work/cpu.txt"
 calls saver "$scr" /s
 calls floor "$floor"
-cpu "saver" "$scr" /s
-cpu "floor" "$floor"
-cpu "floor /topmost" "$floor" /topmost
-cpu "floor /findfile" "$floor" /findfile
-cpu "floor /topmost /findfile" "$floor" /topmost /findfile
-cpu "saver (again)" "$scr" /s
-cpu "floor (again)" "$floor"
+# Twice round, so a slow moment of the machine shows as a spread.
+for round in 1 2; do
+  cpu "saver #$round" "$scr" /s
+  cpu "floor #$round" "$floor"
+  cpu "floor /topmost #$round" "$floor" /topmost
+  cpu "floor /findfile #$round" "$floor" /findfile
+  cpu "floor /topmost /findfile #$round" "$floor" /topmost /findfile
+done
 blc_cleanup
 
 mkdir -p "$results/raw"
 {
   echo "# Profile: the saver beside the floor"
   echo
-  echo "- Date: $(date -u '+%Y-%m-%d %H:%M UTC'); window ${window} s per CPU run, one run each"
+  echo "- Date: $(date -u '+%Y-%m-%d %H:%M UTC'); window ${window} s per CPU run, two rounds"
   echo "- Command: \`bench/profile.sh\` (\`scripts/bench.sh --profile\`)"
   echo
   echo "## Windows calls per second from each program (steady state, Wine relay)"
@@ -100,7 +101,7 @@ mkdir -p "$results/raw"
   echo "## CPU seconds per minute: the floor with the saver's other per-refresh calls"
   echo
   echo "/topmost: SetWindowPos(HWND_TOPMOST) every 500 ms; /findfile: GetModuleFileNameA and"
-  echo "FindFirstFileA of hour.wav every 500 ms. Runs in this order, one after the other."
+  echo "FindFirstFileA of hour.wav every 500 ms. Runs in this order, one after the other, twice."
   echo
   echo "| program | CPU s/min (stat) | CPU s/min (scheduler ns) | Wine tree CPU s/min |"
   echo "|---|---:|---:|---:|"

@@ -167,7 +167,7 @@ chart_data=$raw/chart.dat
 gnuplot <<EOF
 set terminal pngcairo size 800,480 font "sans,10"
 set output "$results/cpu.png"
-set title "CPU seconds per minute (median, min–max), Wine ${wine_version}, ${window} s x ${repeats}"
+set title "CPU seconds per minute (median, min–max), ${wine_version}, ${window} s x ${repeats}" noenhanced
 set style data histogram
 set style histogram errorbars gap 2 lw 1
 set style fill solid 0.7 border -1

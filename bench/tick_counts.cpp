@@ -21,9 +21,12 @@ constexpr long kTicks = 60;  // one minute of seconds for the changing kind
 // claims to measure stops the run.
 bool LampChangesAsClaimed(bench::Kind kind, int changed) {
   switch (kind) {
-    case bench::Kind::RefreshMidnight: return changed == 14;
-    case bench::Kind::RefreshNextSecond: return changed >= 1;  // bit 0 of the second flips
-    default: return changed == 0;
+    case bench::Kind::RefreshMidnight:
+      return changed == 14;
+    case bench::Kind::RefreshNextSecond:
+      return changed >= 1;  // bit 0 of the second flips
+    default:
+      return changed == 0;
   }
 }
 

@@ -236,6 +236,6 @@ fi
 if ((profile)) && [[ -f $scr ]]; then
   log "profile"
   "$root/bench/profile.sh" "$scr" "$floor" "$bin/frame_probe" "$results" \
-    "$((window < 30 ? window : 30))"
+    "$((window < 60 ? window : 60))"
 fi
 log "done: $results/RESULTS.md"

@@ -58,8 +58,8 @@ void LookForChime() {
 void Blit(HWND window, HDC dc) {
   RECT client;
   GetClientRect(window, &client);
-  BitBlt(dc, (client.right - kLamp) / 2, (client.bottom - kLamp) / 2, kLamp, kLamp, lampDc, 0,
-         0, SRCCOPY);
+  BitBlt(dc, (client.right - kLamp) / 2, (client.bottom - kLamp) / 2, kLamp, kLamp, lampDc, 0, 0,
+         SRCCOPY);
 }
 
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -35,8 +35,8 @@ Rgb Split(unsigned long pixel) {
 }
 
 bool Grab(Display* display, Window root, int x, int y, int w, int h, Counts& counts) {
-  XImage* image = XGetImage(display, root, x, y, static_cast<unsigned>(w),
-                            static_cast<unsigned>(h), AllPlanes, ZPixmap);
+  XImage* image = XGetImage(display, root, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h),
+                            AllPlanes, ZPixmap);
   if (!image) return false;
   for (int row = 0; row < h; ++row) {
     for (int col = 0; col < w; ++col) {
@@ -52,8 +52,8 @@ bool Grab(Display* display, Window root, int x, int y, int w, int h, Counts& cou
 }
 
 bool SaverShown(Display* display, Window root, int width, int height) {
-  for (const auto& corner : {std::pair{0, 0}, {width - 4, 0}, {0, height - 4},
-                             {width - 4, height - 4}}) {
+  for (const auto& corner :
+       {std::pair{0, 0}, {width - 4, 0}, {0, height - 4}, {width - 4, height - 4}}) {
     Counts c;
     if (!Grab(display, root, corner.first, corner.second, 4, 4, c) || c.black != c.total) {
       return false;
@@ -117,8 +117,8 @@ int main(int argc, char** argv) {
   long elapsedMs = -1;
   for (;;) {
     const auto now = std::chrono::steady_clock::now();
-    const long ms =
-        static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(now - start).count());
+    const long ms = static_cast<long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(now - start).count());
     if (shown(display, root, width, height)) {
       elapsedMs = ms;
       break;
