@@ -2,7 +2,13 @@
 // instructions, when run under valgrind --tool=callgrind --instr-atstart=no
 // (each kind's ticks are dumped as "<kind>:<ticks>"; outside valgrind the
 // requests do nothing).
+#if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
+#else  // without valgrind's header only the allocations are counted
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_STOP_INSTRUMENTATION
+#define CALLGRIND_DUMP_STATS_AT(name) (void)(name)
+#endif
 
 #include <algorithm>
 #include <cstdint>
