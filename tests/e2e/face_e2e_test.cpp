@@ -2,6 +2,7 @@
 // its 17 lamps reading the local time in binary, no pointer to be seen.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <ostream>
 
 #include "E2eEnvironment.h"
@@ -45,10 +46,18 @@ TEST_P(Face, ShowsTheLocalTimeCentredOnBlackWithoutAPointer) {
   EXPECT_TRUE(ShowsTimeBetween(*shown, before, after))
       << "shows " << shown->Text() << ", clock " << before.Text() << " to " << after.Text();
 
-  // Each lamp stands where the centred panel puts it.
+  // Each lamp stands where the centred panel puts it, in the lamp pictures'
+  // own colours at its centre: bright red lit, dim red unlit.
   for (int row = 0; row < 3; ++row) {
     for (int j = 0; j < kRowLamps[row]; ++j) {
       SCOPED_TRACE("row " + std::to_string(row) + " lamp " + std::to_string(j));
+      const Rgb centre = shot.At(static_cast<int>(std::lround(panel.CentreX(j))),
+                                 static_cast<int>(std::lround(panel.CentreY(row))));
+      const Rgb expected =
+          panel.LampAt(shot, row, j) == Lamp::Lit ? Rgb{255, 16, 16} : Rgb{60, 4, 2};
+      EXPECT_NEAR(centre.r, expected.r, 16);
+      EXPECT_NEAR(centre.g, expected.g, 8);
+      EXPECT_NEAR(centre.b, expected.b, 8);
       const auto disc = panel.Measure(shot, row, j);
       ASSERT_TRUE(disc.has_value());
       EXPECT_NEAR(disc->x, panel.CentreX(j), 1.5);
