@@ -186,13 +186,6 @@ LRESULT FormHost::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SIZE:
       SizeChanged();
       return 0;
-    case WM_WINDOWPOSCHANGING: {
-      // A hidden form is never activated: it would take the keyboard from the prompt.
-      auto& place = *reinterpret_cast<WINDOWPOS*>(lParam);
-      if (!IsWindowVisible(window_) && !(place.flags & SWP_SHOWWINDOW))
-        place.flags |= SWP_NOACTIVATE;
-      break;
-    }
     case WM_GETMINMAXINFO:
       FillMonitor(*reinterpret_cast<MINMAXINFO*>(lParam));
       return 0;

@@ -73,7 +73,7 @@ TEST_P(RefreshChange, AssignsOnlyLampsWhoseBitChanged) {
   StartAt(c.from[0], c.from[1], c.from[2]);
   TickAt(c.to[0], c.to[1], c.to[2]);
   EXPECT_EQ(desktop.pictureAssignments(), c.assignments);
-  EXPECT_EQ(desktop.CountCalls("SetWindowPos(" + kWindow + ",-1,0,0,0,0,3)"), 1)
+  EXPECT_EQ(desktop.CountCalls("SetWindowPos(" + kWindow + ",-1,0,0,0,0,19)"), 1)
       << "on top at every tick";
   EXPECT_EQ(Lamps(*form), Expected(c.to[0], c.to[1], c.to[2]));
   for (const char* lamp : c.untouched) {
@@ -201,15 +201,16 @@ TEST_F(Centring, DesignPlacesOfTheLamps) {
   EXPECT_THROW(form.LedH(5), std::out_of_range);
 }
 
-TEST(SetOnTop, PassesTheTopmostOrNotTopmostHandleAndNoActivateFlag) {
+// Never activating: a refresh must not take activation back from another window.
+TEST(SetOnTop, PassesTheTopmostOrNotTopmostHandleNeitherMovedSizedNorActivated) {
   fake::ScriptedDesktop desktop;
   desktop.arguments = "/p 1";
   app::Form1& form = desktop.Start<app::Form1>();
   desktop.ClearCalls();
   lib_ontop::SetOnTop(form, true);
   lib_ontop::SetOnTop(form, false);
-  EXPECT_EQ(desktop.calls(), (std::vector<std::string>{"SetWindowPos(" + kWindow + ",-1,0,0,0,0,3)",
-                                                       "SetWindowPos(" + kWindow + ",-2,0,0,0,0,3)"}));
+  EXPECT_EQ(desktop.calls(), (std::vector<std::string>{"SetWindowPos(" + kWindow + ",-1,0,0,0,0,19)",
+                                                       "SetWindowPos(" + kWindow + ",-2,0,0,0,0,19)"}));
 }
 
 }  // namespace

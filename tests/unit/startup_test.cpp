@@ -110,7 +110,7 @@ TEST_F(RunPath, StepsInOrderAndTheFlagLast) {
       if (call.rfind(step, 0) == 0) steps.push_back(call);
     }
   }
-  const std::string onTop = "SetWindowPos(" + kWindow + ",-1,0,0,0,0,3)";
+  const std::string onTop = "SetWindowPos(" + kWindow + ",-1,0,0,0,0,19)";
   EXPECT_EQ(steps, (std::vector<std::string>{onTop, onTop, "LedS(0).Picture=unlit",
                                              "Form1.Visible=true", "Form1.WindowState=2",
                                              "DoEvents()", "SetForegroundWindow(" + kWindow + ")",
