@@ -33,6 +33,8 @@ done
 [[ $window =~ ^[0-9]+$ && $window -ge 5 ]] || { echo "bench: --window needs >= 5 s" >&2; exit 64; }
 [[ $repeats =~ ^[0-9]+$ && $repeats -ge 1 ]] || { echo "bench: --repeats needs >= 1" >&2; exit 64; }
 
+"$root/scripts/deps.sh" bench  # installs what is missing, as root
+
 # shellcheck source=../bench/wine/session.sh
 source "$root/bench/wine/session.sh"
 work=$(mktemp -d /tmp/blc-bench.XXXXXX)

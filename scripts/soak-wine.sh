@@ -27,6 +27,8 @@ done
 # (pages touched late, Wine's caches) and still count as flat.
 rss_tolerance_kb=${SOAK_RSS_TOLERANCE_KB:-256}
 
+"$root/scripts/deps.sh" bench  # installs what is missing, as root
+
 # shellcheck source=../bench/wine/session.sh
 source "$root/bench/wine/session.sh"
 work=$(mktemp -d /tmp/blc-soak.XXXXXX)
