@@ -44,7 +44,7 @@ class NullDesktop final : public desktop::Services, public desktop::FormPeer {
   std::string Command() override { return "/s"; }
   int MsgBox(const std::string&, int) override { return desktop::vbNo; }
   void DoEvents() override {}
-  std::string AppPath() override { return appPath; }
+  const std::string& AppPath() override { return appPath; }
   std::string Dir(const std::string&, int) override { return chimeFilePresent ? "hour.wav" : ""; }
   desktop::TimeOfDay Now() override { return clock; }
   desktop::Picture LoadPicture(desktop::Asset asset) override;

@@ -67,7 +67,7 @@ class Services {
   // Handles every event pending at this moment.
   virtual void DoEvents() = 0;
   // The folder of the program file, as the toolkit reports it ("C:\" at a root).
-  virtual std::string AppPath() = 0;
+  virtual const std::string& AppPath() = 0;
   // The name of the file at path, or "" when none matches the attribute mask.
   virtual std::string Dir(const std::string& path, int attributes) = 0;
   // One reading of the local clock.

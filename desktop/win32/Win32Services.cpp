@@ -1,9 +1,7 @@
 #include "desktop/win32/Win32Services.h"
 
-#include <mmsystem.h>
-#include <shellapi.h>
-
 #include "desktop/win32/CommandText.h"
+#include "desktop/win32/SystemLibrary.h"
 
 namespace desktop::win32 {
 
@@ -34,15 +32,18 @@ std::int32_t Win32Services::GetCursorPos(PointApi& point) {
 }
 
 std::int32_t Win32Services::sndPlaySoundA(const std::string& file, std::uint32_t flags) {
-  return ::sndPlaySoundA(file.c_str(), flags);
+  using Play = BOOL(WINAPI*)(LPCSTR, UINT);
+  static const auto play = SystemFunction<Play>("winmm.dll", "sndPlaySoundA");
+  return play(file.c_str(), flags);
 }
 
-Handle Win32Services::ShellExecuteA(Handle owner, const std::string& verb, const std::string& file,
-                                    const std::string& parameters, const std::string& directory,
-                                    std::int32_t showCommand) {
-  return reinterpret_cast<Handle>(::ShellExecuteA(ToHwnd(owner), verb.c_str(), file.c_str(),
-                                                  parameters.c_str(), directory.c_str(),
-                                                  showCommand));
+Handle Win32Services::ShellExecuteA(Handle owner, const std::string& verb,
+                                    const std::string& file, const std::string& parameters,
+                                    const std::string& directory, std::int32_t showCommand) {
+  using Execute = HINSTANCE(WINAPI*)(HWND, LPCSTR, LPCSTR, LPCSTR, LPCSTR, INT);
+  static const auto execute = SystemFunction<Execute>("shell32.dll", "ShellExecuteA");
+  return reinterpret_cast<Handle>(execute(ToHwnd(owner), verb.c_str(), file.c_str(),
+                                          parameters.c_str(), directory.c_str(), showCommand));
 }
 
 std::string Win32Services::Command() {
@@ -71,7 +72,8 @@ void Win32Services::DoEvents() {
   }
 }
 
-std::string Win32Services::AppPath() {
+const std::string& Win32Services::AppPath() {
+  if (!appPath_.empty()) return appPath_;
   std::string path(MAX_PATH, '\0');
   for (;;) {
     const DWORD length = GetModuleFileNameA(nullptr, &path[0], static_cast<DWORD>(path.size()));
@@ -82,22 +84,16 @@ std::string Win32Services::AppPath() {
     }
     path.resize(path.size() * 2);
   }
-  return FolderOf(path);
+  appPath_ = FolderOf(path);
+  return appPath_;
 }
 
 std::string Win32Services::Dir(const std::string& path, int attributes) {
-  WIN32_FIND_DATAA entry;
-  HANDLE search = FindFirstFileA(path.c_str(), &entry);
-  if (search == INVALID_HANDLE_VALUE) return "";
-  std::string found;
-  do {
-    if (DirFinds(entry.dwFileAttributes, static_cast<unsigned>(attributes))) {
-      found = entry.cFileName;
-      break;
-    }
-  } while (FindNextFileA(search, &entry));
-  FindClose(search);
-  return found;
+  // One attribute query, not a directory search: the callers name one file.
+  const DWORD found = GetFileAttributesA(path.c_str());
+  if (found == INVALID_FILE_ATTRIBUTES) return "";
+  if (!DirFinds(found, static_cast<unsigned>(attributes))) return "";
+  return path.substr(path.find_last_of("\\/") + 1);
 }
 
 TimeOfDay Win32Services::Now() {

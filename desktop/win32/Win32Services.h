@@ -30,7 +30,7 @@ class Win32Services final : public desktop::Services {
   std::string Command() override;
   int MsgBox(const std::string& prompt, int style) override;
   void DoEvents() override;
-  std::string AppPath() override;
+  const std::string& AppPath() override;
   std::string Dir(const std::string& path, int attributes) override;
   TimeOfDay Now() override;
   Picture LoadPicture(Asset asset) override;
@@ -38,6 +38,7 @@ class Win32Services final : public desktop::Services {
 
  private:
   std::string appTitle_;
+  std::string appPath_;  // the program file does not move while it runs
   HWND owner_ = nullptr;
   std::shared_ptr<const PictureData> pictures_[3];
 };

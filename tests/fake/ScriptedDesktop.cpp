@@ -275,7 +275,7 @@ void ScriptedDesktop::DoEvents() {
   if (ended_) throw desktop::EndProgram{};
 }
 
-std::string ScriptedDesktop::AppPath() {
+const std::string& ScriptedDesktop::AppPath() {
   Enter("AppPath", "AppPath()");
   return appPath;
 }

@@ -107,7 +107,7 @@ class ScriptedDesktop final : public desktop::Services, public desktop::FormPeer
   std::string Command() override;
   int MsgBox(const std::string& prompt, int style) override;
   void DoEvents() override;
-  std::string AppPath() override;
+  const std::string& AppPath() override;
   std::string Dir(const std::string& path, int attributes) override;
   desktop::TimeOfDay Now() override;
   desktop::Picture LoadPicture(desktop::Asset asset) override;

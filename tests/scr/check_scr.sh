@@ -14,8 +14,8 @@ windres=${WINDRES:-x86_64-w64-mingw32-windres}
 
 # DLLs a statically linked saver may import: Windows' own, nothing of the toolchain.
 allowed_dlls="kernel32.dll user32.dll gdi32.dll winmm.dll shell32.dll msvcrt.dll advapi32.dll"
-# Those the backend calls and so must import.
-needed_dlls="kernel32.dll user32.dll gdi32.dll winmm.dll shell32.dll"
+# Those the backend links; winmm and shell32 are loaded only when a run needs them.
+needed_dlls="kernel32.dll user32.dll gdi32.dll"
 
 fail() { echo "FAIL: $*" >&2; return 1; }
 
@@ -97,7 +97,7 @@ selftest() {
   expect pass "imports: system DLLs only" check_imports <<<"$imports_good"
   expect fail "imports: the toolchain's C++ runtime" check_imports <<<"$imports_good"$'\n\tDLL Name: libstdc++-6.dll'
   expect fail "imports: winpthread" check_imports <<<"$imports_good"$'\n\tDLL Name: libwinpthread-1.dll'
-  expect fail "imports: winmm missing" check_imports <<<"$(grep -v WINMM <<<"$imports_good")"
+  expect fail "imports: gdi32 missing" check_imports <<<"$(grep -v GDI32 <<<"$imports_good")"
   expect fail "imports: no list" check_imports <<<""
 
   local strings=$'STRINGTABLE\nBEGIN\n  1, "Binary ""LED"" Clock"\n  2, "Other"\nEND'
