@@ -33,7 +33,8 @@ bool FormHost::Create() {
   WNDCLASSEXA windowClass{};
   windowClass.cbSize = sizeof windowClass;
   // No CS_HREDRAW/CS_VREDRAW: a resize re-centres the panel, which invalidates what moved.
-  windowClass.style = 0;
+  // CS_OWNDC: one device context for the window's life, so drawing a lamp makes none.
+  windowClass.style = CS_OWNDC;
   windowClass.lpfnWndProc = &FormHost::WindowProc;
   windowClass.hInstance = instance_;
   windowClass.hCursor = cursor_.get();
@@ -123,11 +124,8 @@ void FormHost::Changed(desktop::Control& control, desktop::Property property) {
     return;
   }
   if (auto* image = dynamic_cast<desktop::Image*>(&control)) {
-    // Only that lamp is repainted; a tag write changes nothing on screen.
-    if (property == desktop::Property::Picture && image->Visible) {
-      const RECT place = ImagePlace(*image);
-      InvalidateRect(window_, &place, FALSE);
-    }
+    // Only that lamp is drawn, at once; a tag write changes nothing on screen.
+    if (property == desktop::Property::Picture) DrawImage(*image);
   }
 }
 

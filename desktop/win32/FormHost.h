@@ -52,6 +52,8 @@ class FormHost final : public desktop::FormPeer {
   // The bitmap an image shows, or null for one hidden, empty or not a lamp.
   HBITMAP ShownBitmap(const desktop::Image& image) const;
   void Paint();
+  // Draws one image straight away, where a shown window has it.
+  void DrawImage(const desktop::Image& image);
 
   HINSTANCE instance_;
   desktop::Form& form_;

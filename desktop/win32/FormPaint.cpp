@@ -33,6 +33,18 @@ HBITMAP FormHost::ShownBitmap(const desktop::Image& image) const {
   return lamps_.For(image.Picture().data()->asset());
 }
 
+void FormHost::DrawImage(const desktop::Image& image) {
+  HBITMAP bitmap = ShownBitmap(image);
+  if (!bitmap || !IsWindowVisible(window_)) return;
+  HDC dc = GetDC(window_);
+  if (!dc) return;
+  const RECT place = ImagePlace(image);
+  blitDc_.Select(bitmap);
+  BitBlt(dc, place.left, place.top, lamps_.size(), lamps_.size(), blitDc_.get(), 0, 0, SRCCOPY);
+  blitDc_.Restore();
+  ReleaseDC(window_, dc);
+}
+
 void FormHost::Paint() {
   PAINTSTRUCT paint;
   HDC dc = BeginPaint(window_, &paint);
@@ -55,6 +67,8 @@ void FormHost::Paint() {
   // Lamp bitmaps are free again for a DPI change to replace.
   blitDc_.Restore();
   FillRect(dc, &paint.rcPaint, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  // The window's own DC keeps its clipping: the lamps must not stay excluded.
+  SelectClipRgn(dc, nullptr);
   EndPaint(window_, &paint);
 }
 
