@@ -4,8 +4,9 @@
 # the program's own image), and the CPU of floor variants that add the
 # saver's other per-refresh calls one at a time. Writes PROFILE.md.
 # Usage: bench/profile.sh SCR FLOOR_EXE FRAME_PROBE RESULTS_DIR [WINDOW_S (30)]
+#        [FLOOR_WITH_SAVER_IMPORTS_EXE]
 set -euo pipefail
-scr=$1 floor=$2 probe=$3 results=$4 window=${5:-30}
+scr=$1 floor=$2 probe=$3 results=$4 window=${5:-30} floor_imports=${6:-}
 root=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=wine/session.sh
 source "$root/bench/wine/session.sh"
@@ -21,6 +22,10 @@ blc_start_xvfb
 blc_boot_prefix
 cp "$scr" "$floor" "$work/"
 scr=$work/$(basename "$scr") floor=$work/$(basename "$floor")
+if [[ -n $floor_imports ]]; then
+  cp "$floor_imports" "$work/"
+  floor_imports=$work/$(basename "$floor_imports")
+fi
 
 # Calls per second into Windows DLLs from the program's image (based at
 # 0x140000000, the 64-bit default) over 10 s after a settling 3 s.
@@ -40,6 +45,24 @@ calls() {
     sed -E 's/.*:Call ([A-Za-z0-9_.]+)\(.*/\1/' | sort | uniq -c |
     awk -v n="$name" '{printf "%s %s %.1f\n", n, $2, $1 / 10}' >>"$work/calls.txt"
   rm -f "$trace"
+}
+
+# First frame, CPU to the first frame and peak memory 5 s after it.
+startup() {
+  local name=$1 line pid first
+  shift
+  line=$(cd "$work" && "$probe" saver 30000 -- wine "$@") || true
+  pid=$(sed -n 's/^pid=\([0-9]*\).*/\1/p' <<<"$line")
+  [[ -n $pid ]] || return 0
+  BLC_STARTED_PIDS+=("$pid")
+  first=$(sed -n 's/.*first_frame_ms=\(-*[0-9]*\).*/\1/p' <<<"$line")
+  local ticks
+  ticks=$(blc_cpu_ticks "$pid")
+  sleep 5
+  awk -v n="$name" -v f="$first" -v t="$ticks" -v k="$CLK_TCK" -v h="$(blc_status_kb "$pid" VmHWM)" \
+    'BEGIN {printf "%s|%s|%.2f|%s\n", n, f, t / k, h}' >>"$work/startup.txt"
+  blc_stop "$pid"
+  sleep 1
 }
 
 # CPU per minute from the first frame to the end of the window.
@@ -71,6 +94,12 @@ cpu() {
 
 : >"$work/calls.txt"
 : >"$work/cpu.txt"
+: >"$work/startup.txt"
+for round in 1 2 3; do
+  startup "saver" "$scr" /s
+  startup "floor" "$floor"
+  [[ -z $floor_imports ]] || startup "floor with the saver's imports" "$floor_imports"
+done
 calls saver "$scr" /s
 calls floor "$floor"
 # Twice round, so a slow moment of the machine shows as a spread.
@@ -107,6 +136,16 @@ mkdir -p "$results/raw"
   echo "|---|---:|---:|---:|"
   awk '{name = $1; for (i = 2; i <= NF - 3; i++) name = name " " $i
     printf "| %s | %s | %s | %s |\n", name, $(NF - 2), $(NF - 1), $NF}' "$work/cpu.txt"
+  echo
+  echo "## Start-up and peak memory: what the saver's imports weigh"
+  echo
+  echo "The floor with the saver's imports links sndPlaySoundA (winmm) and ShellExecuteA (shell32)"
+  echo "without calling them. Three rounds, interleaved; VmHWM 5 s after the first frame."
+  echo
+  echo "| program | first frame ms | CPU s to the first frame | VmHWM kB |"
+  echo "|---|---:|---:|---:|"
+  sort -t'|' -k1,1 -s "$work/startup.txt" | awk -F'|' '{printf "| %s | %s | %s | %s |\n", $1, $2, $3, $4}'
 } >"$results/PROFILE.md"
 cp "$work/calls.txt" "$results/raw/profile_calls.txt" 2>/dev/null || true
 cp "$work/cpu.txt" "$results/raw/profile_cpu.txt" 2>/dev/null || true
+cp "$work/startup.txt" "$results/raw/profile_startup.txt" 2>/dev/null || true

@@ -51,6 +51,7 @@ log() { printf '[bench %s] %s\n' "$(date +%T)" "$*" >&2; }
 scr=$out/win64/BinaryLedClock.scr
 bin=$out/native/bench
 floor=$out/bench/floor.exe
+floor_imports=$out/bench/floor-imports.exe
 if ((build)); then
   log "building into $out"
   BUILD_DIR=$out "$root/scripts/build.sh"
@@ -58,6 +59,8 @@ if ((build)); then
   # Built like the saver: optimised, static, no console.
   x86_64-w64-mingw32-g++ -std=c++17 -O2 -Wall -Wextra -Wpedantic -Werror -static -s -mwindows \
     "$root/bench/floor/floor.cpp" -o "$floor" -lgdi32
+  x86_64-w64-mingw32-g++ -std=c++17 -O2 -Wall -Wextra -Wpedantic -Werror -static -s -mwindows \
+    -DFLOOR_SAVER_IMPORTS "$root/bench/floor/floor.cpp" -o "$floor_imports" -lgdi32 -lwinmm -lshell32
 fi
 for need in "$bin/tick_counts" "$bin/tick_bench" "$bin/frame_probe" "$floor"; do
   [[ -x $need ]] || { echo "bench: missing $need (build first)" >&2; exit 1; }
@@ -238,6 +241,6 @@ fi
 if ((profile)) && [[ -f $scr ]]; then
   log "profile"
   "$root/bench/profile.sh" "$scr" "$floor" "$bin/frame_probe" "$results" \
-    "$((window < 60 ? window : 60))"
+    "$((window < 60 ? window : 60))" "$([[ -x $floor_imports ]] && echo "$floor_imports")"
 fi
 log "done: $results/RESULTS.md"

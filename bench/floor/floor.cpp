@@ -6,7 +6,13 @@
 // For profiling, two options add the saver's other per-refresh calls:
 //   /topmost   SetWindowPos(HWND_TOPMOST) on every 500 ms tick;
 //   /findfile  the program's folder and a look-up of hour.wav on every tick.
+// Built with FLOOR_SAVER_IMPORTS it also imports the sound and shell calls the
+// saver imports (never called), to weigh what loading their DLLs costs.
 #include <windows.h>
+#ifdef FLOOR_SAVER_IMPORTS
+#include <mmsystem.h>
+#include <shellapi.h>
+#endif
 
 #include <cstring>
 
@@ -105,6 +111,13 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
   topmostEachTick = std::strstr(commandLine, "/topmost") != nullptr;
   findFileEachTick = std::strstr(commandLine, "/findfile") != nullptr;
+#ifdef FLOOR_SAVER_IMPORTS
+  // Never true: the calls are here to be imported, not made.
+  if (std::strstr(commandLine, "/never-true-import-only")) {
+    sndPlaySoundA(commandLine, SND_ASYNC);
+    ShellExecuteA(nullptr, "Open", commandLine, "", "", SW_SHOWNORMAL);
+  }
+#endif
   MakeLamp();
   WNDCLASSA windowClass = {};
   windowClass.lpfnWndProc = WindowProc;
