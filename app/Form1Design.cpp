@@ -30,7 +30,7 @@ Form1::Form1(desktop::Services& os)
   Caption = "Form1";
   BackColor = desktop::kBlack;
   BorderStyle = 0;
-  DesignWindowState(desktop::vbMaximized);
+  DesignWindowState(desktop::kMaximized);
   StartUpPosition = 2;
   ShowInTaskbar = false;
   KeyPreview = true;

@@ -53,7 +53,7 @@ void Form1::ChimeCheck(const std::string& hourBits) {
   using desktop::ResumeTest;
 
   if (ResumeTest([&] {
-        return !os().Dir(ChimePath(), desktop::vbNormal).empty();
+        return !os().Dir(ChimePath(), desktop::kNormalFilesOnly).empty();
       })) {
     if (SaverRunning) {
       if (LastHourBits != hourBits) {

@@ -41,7 +41,7 @@ void Form1::Load() {
     // Anything but a Yes that was really given opens nothing.
     int answer = 0;
     Resume([&] { answer = os().MsgBox(kPrompt, kPromptStyle); });
-    if (answer == desktop::vbYes) {
+    if (answer == desktop::kIdYes) {
       Resume([&] {
         modDefaultBrowser::OpenWithDefault(*this, kMakerWebsite, modDefaultBrowser::SW_SHOWNORMAL);
       });
@@ -54,7 +54,7 @@ void Form1::Load() {
   Resume([&] { lib_ontop::SetOnTop(*this, true); });
   Resume([&] { RefreshClock(); });
   Resume([&] { SetVisible(true); });
-  Resume([&] { SetWindowState(desktop::vbMaximized); });
+  Resume([&] { SetWindowState(desktop::kMaximized); });
   Resume([&] { os().DoEvents(); });
   Resume([&] { lib_winfunctions::SetForegroundWindow(os(), hWnd()); });
   Resume([&] { lib_winfunctions::SetActiveWindow(os(), hWnd()); });

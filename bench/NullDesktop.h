@@ -42,7 +42,7 @@ class NullDesktop final : public desktop::Services, public desktop::FormPeer {
     return 33;
   }
   std::string Command() override { return "/s"; }
-  int MsgBox(const std::string&, int) override { return desktop::vbNo; }
+  int MsgBox(const std::string&, int) override { return desktop::kIdNo; }
   void DoEvents() override {}
   const std::string& AppPath() override { return appPath; }
   std::string Dir(const std::string&, int) override { return chimeFilePresent ? "hour.wav" : ""; }

@@ -22,8 +22,8 @@ using Color = std::uint32_t;
 constexpr Color kBlack = 0x000000;
 
 // Window states.
-constexpr int vbNormalState = 0;
-constexpr int vbMaximized = 2;
+constexpr int kNormalState = 0;
+constexpr int kMaximized = 2;
 
 // Runtime properties whose writes a backend sees.
 enum class Property { Visible, WindowState, Left, Top, Tag, Picture };
@@ -194,7 +194,7 @@ class Form : public Control {
   FormPeer* peer_ = nullptr;
   std::vector<Control*> controls_;
   bool visible_ = false;
-  int windowState_ = vbNormalState;
+  int windowState_ = kNormalState;
 };
 
 template <class Write>

@@ -33,11 +33,11 @@ class PlatformError : public std::runtime_error {
 };
 
 // Message-box answers and styles used here.
-constexpr int vbYes = 6;
-constexpr int vbNo = 7;
+constexpr int kIdYes = 6;
+constexpr int kIdNo = 7;
 
 // Directory look-up mask: ordinary files only.
-constexpr int vbNormal = 0;
+constexpr int kNormalFilesOnly = 0;
 
 class Services {
  public:

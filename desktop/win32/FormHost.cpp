@@ -135,7 +135,7 @@ void FormHost::ShowForState() {
     return;
   }
   switch (form_.WindowState()) {
-    case desktop::vbMaximized:
+    case desktop::kMaximized:
       ShowWindow(window_, SW_SHOWMAXIMIZED);
       break;
     case kMinimized:

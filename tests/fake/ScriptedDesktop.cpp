@@ -251,7 +251,7 @@ std::string ScriptedDesktop::Command() {
 
 int ScriptedDesktop::MsgBox(const std::string& prompt, int style) {
   Enter("MsgBox", "MsgBox(" + prompt + "," + std::to_string(style) + "," + appTitle + ")");
-  Answer answer{desktop::vbNo, 0};
+  Answer answer{desktop::kIdNo, 0};
   if (!answers_.empty()) {
     answer = answers_.front();
     answers_.pop_front();
@@ -342,7 +342,7 @@ void ScriptedDesktop::Setting(desktop::Control& control, desktop::Property prope
 
 void ScriptedDesktop::UpdateClientSize() {
   int width = 445, height = 277;
-  if (form_->WindowState() == desktop::vbMaximized) width = screenWidth, height = screenHeight;
+  if (form_->WindowState() == desktop::kMaximized) width = screenWidth, height = screenHeight;
   if (width == clientWidth_ && height == clientHeight_) return;
   clientWidth_ = width;
   clientHeight_ = height;

@@ -68,7 +68,7 @@ TEST_F(Chime, NeverAtStart) {
 TEST_F(Chime, NeverInConfigurationModeOrDuringStartUp) {
   desktop.AddFile("hour.wav");
   desktop.SetClock(13, 59, 0);
-  desktop.AnswerPrompt(desktop::vbNo, 2 * 60 * 1000);  // the box stays open across 14:00
+  desktop.AnswerPrompt(desktop::kIdNo, 2 * 60 * 1000);  // the box stays open across 14:00
   Start("/c");
   EXPECT_EQ(Chimes(), 0);
   EXPECT_GT(desktop.CountCalls("Dir("), 200);

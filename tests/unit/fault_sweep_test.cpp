@@ -127,7 +127,7 @@ SaverRun Scenario(const SweepCase& c) {
   desktop.AddFile("hour.wav");
   desktop.SetClock(8, 4, 4);
   // The box stays open a second, so refreshes and ticks run behind it.
-  if (c.phase == Phase::Prompting) desktop.AnswerPrompt(desktop::vbYes, 1000);
+  if (c.phase == Phase::Prompting) desktop.AnswerPrompt(desktop::kIdYes, 1000);
   if (c.phase != Phase::Running) desktop.Fail(c.operation, c.mode);
   run.form = &desktop.Start<app::Form1>();
   desktop.Advance(100);

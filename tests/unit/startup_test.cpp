@@ -71,7 +71,7 @@ TEST_F(Prompt, ShowsTheExactTextStyleAndTitle) {
 }
 
 TEST_F(Prompt, YesOpensTheWebsiteOnceThenEnds) {
-  desktop.AnswerPrompt(desktop::vbYes);
+  desktop.AnswerPrompt(desktop::kIdYes);
   Start("/c");
   const std::vector<std::string> tail(desktop.calls().end() - 2, desktop.calls().end());
   EXPECT_EQ(tail, (std::vector<std::string>{"ShellExecuteA(" + kWindow + ",Open," +
@@ -82,7 +82,7 @@ TEST_F(Prompt, YesOpensTheWebsiteOnceThenEnds) {
 }
 
 TEST_F(Prompt, AnythingButYesOpensNothing) {
-  for (int answer : {desktop::vbNo, 2 /* cancel */}) {
+  for (int answer : {desktop::kIdNo, 2 /* cancel */}) {
     fake::ScriptedDesktop other;
     other.arguments = "";
     other.AnswerPrompt(answer);
@@ -137,7 +137,7 @@ class StartupFailure : public SaverTest, public ::testing::WithParamInterface<Fa
 
 TEST_P(StartupFailure, GoesOnWithTheNextStep) {
   const FailureCase& c = GetParam();
-  desktop.AnswerPrompt(desktop::vbYes);
+  desktop.AnswerPrompt(desktop::kIdYes);
   if (c.nth2) {
     desktop.FailNth(c.operation, 2);
   } else {
@@ -185,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST_F(Prompt, FailedPromptEndsWithoutOpening) {
-  desktop.AnswerPrompt(desktop::vbYes);
+  desktop.AnswerPrompt(desktop::kIdYes);
   desktop.Fail("MsgBox");
   Start("");
   EXPECT_EQ(desktop.CountCalls("ShellExecuteA"), 0);

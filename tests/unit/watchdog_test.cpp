@@ -29,7 +29,7 @@ TEST_F(Watchdog, TicksDuringStartUpDoNothing) {
 
   fake::ScriptedDesktop prompting;
   prompting.arguments = "/c";
-  prompting.AnswerPrompt(desktop::vbNo, 1000);
+  prompting.AnswerPrompt(desktop::kIdNo, 1000);
   prompting.Start<app::Form1>();
   EXPECT_EQ(prompting.CountCalls("GetActiveWindow"), 0);
   EXPECT_GE(prompting.CountCalls("Now()"), 2) << "refreshes did run while the prompt was open";
