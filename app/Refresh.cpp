@@ -46,7 +46,14 @@ void Form1::RefreshClock() {
   UpdateRow(LedS, LED, secondBits);
 }
 
-std::string Form1::ChimePath() { return os().AppPath() + kChimeFile; }
+std::string Form1::ChimePath() {
+  // Sized once: folder + literal would copy the folder and then grow the copy.
+  const std::string& folder = os().AppPath();
+  std::string path;
+  path.reserve(folder.size() + sizeof kChimeFile - 1);
+  path.append(folder).append(kChimeFile);
+  return path;
+}
 
 void Form1::ChimeCheck(const std::string& hourBits) {
   using desktop::Resume;
