@@ -26,6 +26,8 @@ using Clock = std::chrono::steady_clock;
 constexpr unsigned kLatencyUs = 100000;  // short enough that a drop is heard at once
 // A device that takes nothing for this long is stuck; the chime gives up.
 constexpr auto kStall = std::chrono::seconds(2);
+// Past the frames the device reports queued: its own last few milliseconds.
+constexpr auto kTail = std::chrono::milliseconds(30);
 
 void Quiet(const char*, int, const char*, int, const char*, ...) {}
 
@@ -71,10 +73,10 @@ struct WavePlayer::Playback {
     }
   }
 
-  // Waits until the device may take more or timeout passes; false when
-  // stopping.
+  // Waits until the device (when given) may take more, Stop is called or
+  // timeout passes; false when stopping.
   bool Wait(snd_pcm_t* pcm, int timeoutMs) {
-    const int count = snd_pcm_poll_descriptors_count(pcm);
+    const int count = pcm ? snd_pcm_poll_descriptors_count(pcm) : 0;
     std::vector<pollfd> fds(static_cast<std::size_t>(count > 0 ? count : 0) + 1);
     fds[0] = {wake[0], POLLIN, 0};
     if (count > 0 &&
@@ -85,7 +87,8 @@ struct WavePlayer::Playback {
     return !stop;
   }
 
-  // Writes every frame a period at a time, then drains; drops what is queued when stopped.
+  // Writes every frame a period at a time and lets them play out; drops what
+  // is queued when stopped.
   void Run() {
     snd_pcm_t* opened = nullptr;
     if (snd_pcm_open(&opened, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) return;
@@ -115,12 +118,17 @@ struct WavePlayer::Playback {
         progress = Clock::now();
       }
     }
-    // Without blocking, a drain returns at once and the state says when it is over.
-    const int drained = snd_pcm_drain(pcm.get());
-    const auto until = Clock::now() + kStall;
-    while ((drained == -EAGAIN || drained == 0) &&
-           snd_pcm_state(pcm.get()) == SND_PCM_STATE_DRAINING) {
-      if (!Wait(pcm.get(), 20) || Clock::now() > until) {
+    // A drain without blocking does not say when it is over on every plugin,
+    // so the queued frames are waited out where Stop can still cut them short.
+    snd_pcm_sframes_t queued = 0;
+    if (snd_pcm_delay(pcm.get(), &queued) < 0 || queued < 0) queued = 0;
+    snd_pcm_drain(pcm.get());
+    const auto until =
+        Clock::now() +
+        std::min<Clock::duration>(std::chrono::microseconds(queued * 1000000LL / wave.rate) + kTail,
+                                  kStall);
+    while (Clock::now() < until) {
+      if (!Wait(nullptr, 10)) {
         snd_pcm_drop(pcm.get());
         return;
       }
