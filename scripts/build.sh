@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds both trees: the native one (core, tests, tools, and the Linux hack
-# at build/linux/binaryledclock) and the MinGW-w64 one that makes the saver. BUILD_DIR picks another output folder (default build/).
+# Builds both trees: the native one (core, tests, tools, and the Linux hack at
+# build/linux/binaryledclock) and the MinGW-w64 one that makes the saver.
+# BUILD_DIR picks another output folder (default build/).
 # "build.sh saver" builds the saver alone.
 set -euo pipefail
 what=${1:-all}
