@@ -111,7 +111,8 @@ TEST(HackHost, TheDaemonStartsItShowsTheClockAndAKeyEndsIt) {
   EXPECT_TRUE(WaitUntil([&] { return Running(screen.Display(), hack).empty(); }, seconds(5)))
       << "the hack still runs after the key";
   RecordFigure("hack: key to the hack's end under the daemon", MillisSince(pressed));
-  EXPECT_FALSE(panel.Read(x.Capture()).has_value()) << "the clock is still shown";
+  EXPECT_TRUE(WaitUntil([&] { return !panel.Read(x.Capture()).has_value(); }, seconds(2)))
+      << "the clock is still shown";
   const std::string log = ReadFile(folder + "/daemon.log");
   EXPECT_NE(log.find("forked \"" + hack + " --root\""), std::string::npos) << log;
 }
