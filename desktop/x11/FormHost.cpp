@@ -165,7 +165,6 @@ void FormHost::FireDueTimers() {
     if (state.due <= now) state.due = now + interval;
     if (state.timer->OnTimer) Guard([&] { state.timer->OnTimer(); });
   }
-  HandlePendingEvents();
 }
 
 void FormHost::HandlePendingEvents() {
@@ -174,7 +173,14 @@ void FormHost::HandlePendingEvents() {
     XNextEvent(display_, &event);
     Dispatch(event);
   }
+  Flush();
+}
+
+void FormHost::Flush() {
   if (paintDue_) PaintAll();
+  // Xlib reads the connection on every flush: a tick that drew nothing makes none.
+  if (!sendDue_) return;
+  sendDue_ = false;
   XFlush(display_);
 }
 
@@ -230,6 +236,7 @@ void FormHost::Refit() {
   fitDpi_ = FitDpi(dpi_, panelWidth, panelHeight, width_, height_);
   const int size = std::max(1, TwipsToPixels(kLampTwips, fitDpi_));
   Guard([&] { lamps_.Prepare(display_, window_, visual_, depth_, gc_, size); });
+  sendDue_ = true;
 }
 
 double FormHost::ClientWidthTwips() const { return PixelsToTwips(width_, fitDpi_); }
@@ -240,6 +247,7 @@ void FormHost::KeepAbove(bool above) {
   // The host stacks its own window; the root has no place in a stack.
   if (!own_ || above == above_) return;
   above_ = above;
+  sendDue_ = true;
   if (!mapped_) {
     // Read by the window manager when it maps the window.
     if (above) {
@@ -269,6 +277,7 @@ void FormHost::Changed(desktop::Control& control, desktop::Property property) {
     if (property != desktop::Property::Visible) return;
     shown_ = form_->Visible();
     if (own_) shown_ ? XMapWindow(display_, window_) : XUnmapWindow(display_, window_);
+    sendDue_ = true;
     if (shown_) SizeChanged(width_, height_, true);
     return;
   }

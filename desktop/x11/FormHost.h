@@ -34,8 +34,12 @@ class FormHost final : public desktop::FormPeer {
   // Milliseconds until the next timer is due; -1 with none running.
   int MillisToNextTimer() const;
   void FireDueTimers();
-  // Handles every event queued now, then paints what they left to paint.
+  // Events that Xlib read already and holds; poll does not see them.
+  bool EventsQueued() const { return XQLength(display_) > 0; }
+  // Handles every event there is now, then flushes.
   void HandlePendingEvents();
+  // Paints what is due and sends what was drawn.
+  void Flush();
 
   // SetWindowPos: only a window of our own is ever restacked.
   void KeepAbove(bool above);
@@ -87,6 +91,7 @@ class FormHost final : public desktop::FormPeer {
   bool shown_ = false;
   bool loadStarted_ = false;
   bool paintDue_ = false;
+  bool sendDue_ = false;  // requests wait in Xlib's buffer
   std::vector<TimerState> timers_;
   LampPixmaps lamps_;
 };

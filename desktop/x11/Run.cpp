@@ -53,10 +53,14 @@ int RunForm(const FormFactory& makeForm, const Options& options,
 
   pollfd watched[2] = {{host.ConnectionFd(), POLLIN, 0}, {signals, POLLIN, 0}};
   for (;;) {
-    if (poll(watched, 2, host.MillisToNextTimer()) < 0 && errno != EINTR) services.Exit(1);
+    const int timeout = host.EventsQueued() ? 0 : host.MillisToNextTimer();
+    if (poll(watched, 2, timeout) < 0 && errno != EINTR) services.Exit(1);
     if (watched[1].revents) services.Exit(0);
+    // The connection is read only when it has something: an idle tick makes
+    // no request of the server beyond the lamps it draws.
+    if (watched[0].revents || host.EventsQueued()) host.HandlePendingEvents();
     host.FireDueTimers();
-    host.HandlePendingEvents();
+    host.Flush();
   }
 }
 
