@@ -4,9 +4,12 @@
 #     nanoseconds (Google Benchmark);
 #  2. whole processes under Wine on Xvfb, side by side in one run and each for
 #     the same wall-clock window: (a) BinaryLedClock.scr /s, (b) the floor
-#     program bench/floor/floor.cpp, (c) xclock -digital -update 1.
+#     program bench/floor/floor.cpp, (c) xclock -digital -update 1;
+#  3. the Linux hack natively on Xvfb, beside its Xlib floor and xclock
+#     (bench/native.sh, bench/results/NATIVE.md).
 # Not a test: goals are reported, never asserted.
 # Usage: scripts/bench.sh [--quick] [--window SECONDS] [--repeats N] [--no-build] [--profile]
+#                         [--native-only]
 # --profile adds bench/results/PROFILE.md: the calls and the CPU of floor
 # variants that explain the saver's CPU beside the floor (bench/profile.sh).
 # BUILD_DIR picks the build folder (default build/), BENCH_RESULTS the output.
@@ -18,6 +21,7 @@ window=60
 repeats=3
 build=1
 profile=0
+native_only=0
 while (($#)); do
   case $1 in
     --quick) window=10 repeats=1 ;;
@@ -25,7 +29,8 @@ while (($#)); do
     --repeats) repeats=$2; shift ;;
     --no-build) build=0 ;;
     --profile) profile=1 ;;
-    -h | --help) sed -n '2,12p' "$0"; exit 0 ;;
+    --native-only) native_only=1 ;;
+    -h | --help) sed -n '2,15p' "$0"; exit 0 ;;
     *) echo "bench: unknown option $1" >&2; exit 64 ;;
   esac
   shift
@@ -66,6 +71,11 @@ for need in "$bin/tick_counts" "$bin/tick_bench" "$bin/frame_probe" "$floor"; do
   [[ -x $need ]] || { echo "bench: missing $need (build first)" >&2; exit 1; }
 done
 [[ -f $scr ]] || log "no saver at $scr: its column stays empty"
+
+if ((native_only)); then
+  "$root/bench/native.sh" "$out" "$results" "$window" "$repeats"
+  exit 0
+fi
 
 # --- 1. per tick on the null desktop ---------------------------------------------
 log "ticks: allocations, callgrind, Google Benchmark"
@@ -243,4 +253,6 @@ if ((profile)) && [[ -f $scr ]]; then
   "$root/bench/profile.sh" "$scr" "$floor" "$bin/frame_probe" "$results" \
     "$((window < 60 ? window : 60))" "$([[ -x $floor_imports ]] && echo "$floor_imports")"
 fi
-log "done: $results/RESULTS.md"
+log "native: the Linux hack"
+"$root/bench/native.sh" "$out" "$results" "$window" "$repeats"
+log "done: $results/RESULTS.md, $results/NATIVE.md"
