@@ -2,6 +2,7 @@
 // every other monitor black under a cover that hides the pointer and never
 // takes activation, and nothing left anywhere after the end.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -107,6 +108,7 @@ std::vector<std::string> ExpectedMonitors(const std::vector<DeskOutput>& outputs
 class Desk : public ::testing::TestWithParam<DeskCase> {
  protected:
   void SetUp() override {
+    if (geteuid() != 0) GTEST_SKIP() << "Xorg with the dummy driver runs as root only";
     const DeskCase& desk = GetParam();
     Env().UseDesk(desk.outputs, desk.dpi);
     int dpi = 0;
