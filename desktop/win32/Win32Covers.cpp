@@ -14,8 +14,13 @@ BOOL CALLBACK AddMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM list) {
   info.cbSize = sizeof info;
   if (!GetMonitorInfoA(monitor, &info)) return TRUE;
   const RECT& r = info.rcMonitor;
-  reinterpret_cast<std::vector<desktop::Monitor>*>(list)->push_back(
-      {{r.left, r.top, r.right, r.bottom}, (info.dwFlags & MONITORINFOF_PRIMARY) != 0});
+  // No exception may cross the system's frames: a failed append stops the listing.
+  try {
+    reinterpret_cast<std::vector<desktop::Monitor>*>(list)->push_back(
+        {{r.left, r.top, r.right, r.bottom}, (info.dwFlags & MONITORINFOF_PRIMARY) != 0});
+  } catch (...) {
+    return FALSE;
+  }
   return TRUE;
 }
 
@@ -23,7 +28,6 @@ BOOL CALLBACK AddMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM list) {
 
 std::vector<desktop::Monitor> Win32Covers::ListMonitors() {
   std::vector<desktop::Monitor> monitors;
-  monitors.reserve(8);  // the callback must not throw through the system's frames
   if (!EnumDisplayMonitors(nullptr, nullptr, &AddMonitor, reinterpret_cast<LPARAM>(&monitors))) {
     throw desktop::PlatformError("EnumDisplayMonitors failed");
   }
