@@ -66,9 +66,20 @@ void MonitorCovers::Lay() noexcept {
   covers_.swap(kept);
 }
 
-void MonitorCovers::Follow(Handle insertAfter) noexcept {
+bool MonitorCovers::OnTopWith(Handle form, Handle cover) {
+  std::size_t steps = 0;
+  for (Handle above = windows_.WindowAbove(cover); above; above = windows_.WindowAbove(above)) {
+    const bool ours =
+        above == form || std::find(covers_.begin(), covers_.end(), above) != covers_.end();
+    if (!ours || ++steps > covers_.size()) return false;
+  }
+  return true;
+}
+
+void MonitorCovers::Follow(Handle form, Handle insertAfter) noexcept {
   for (const Handle cover : covers_) {
     try {
+      if (insertAfter == kTopmost && OnTopWith(form, cover)) continue;
       windows_.StackCover(cover, insertAfter);
     } catch (...) {
       // Still covering its monitor, only lower in the stack.

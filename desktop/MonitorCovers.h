@@ -21,6 +21,9 @@ inline bool operator==(const ScreenRect& a, const ScreenRect& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
+// SetWindowPos' HWND_TOPMOST.
+constexpr Handle kTopmost = -1;
+
 struct Monitor {
   ScreenRect rect;
   bool primary = false;
@@ -37,6 +40,8 @@ class CoverWindows {
   virtual void MoveCover(Handle cover, const ScreenRect& rect) = 0;
   // Stacks the cover where the form went: insertAfter as SetWindowPos takes it.
   virtual void StackCover(Handle cover, Handle insertAfter) = 0;
+  // The nearest shown window above one in the stacking order, 0 when none.
+  virtual Handle WindowAbove(Handle window) = 0;
   virtual void DestroyCover(Handle cover) noexcept = 0;
 };
 
@@ -51,12 +56,16 @@ class MonitorCovers {
   // A layout that cannot be listed leaves none; a cover that cannot be made
   // leaves its monitor as it was.
   void Lay() noexcept;
-  // After the form's window was stacked at insertAfter.
-  void Follow(Handle insertAfter) noexcept;
+  // After the form's window was stacked at insertAfter. Put on top, a cover
+  // with nothing but the form and covers above it is left alone, so a
+  // refresh that finds the desk as it was stacks nothing.
+  void Follow(Handle form, Handle insertAfter) noexcept;
   void Clear() noexcept;
   const std::vector<Handle>& covers() const { return covers_; }
 
  private:
+  bool OnTopWith(Handle form, Handle cover);
+
   CoverWindows& windows_;
   std::vector<Handle> covers_;
 };

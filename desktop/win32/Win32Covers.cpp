@@ -71,6 +71,13 @@ void Win32Covers::StackCover(desktop::Handle cover, desktop::Handle insertAfter)
   }
 }
 
+desktop::Handle Win32Covers::WindowAbove(desktop::Handle window) {
+  // Hidden windows (a tooltip between showings) cover nothing.
+  HWND above = GetWindow(ToHwnd(window), GW_HWNDPREV);
+  while (above && !IsWindowVisible(above)) above = GetWindow(above, GW_HWNDPREV);
+  return FromHwnd(above);
+}
+
 void Win32Covers::DestroyCover(desktop::Handle cover) noexcept {
   if (DestroyWindow(ToHwnd(cover))) detail::CountDeleted();
 }

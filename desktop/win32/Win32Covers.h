@@ -16,6 +16,7 @@ class Win32Covers final : public desktop::CoverWindows {
   desktop::Handle MakeCover(const desktop::ScreenRect& rect) override;
   void MoveCover(desktop::Handle cover, const desktop::ScreenRect& rect) override;
   void StackCover(desktop::Handle cover, desktop::Handle insertAfter) override;
+  desktop::Handle WindowAbove(desktop::Handle window) override;
   void DestroyCover(desktop::Handle cover) noexcept override;
 
  private:

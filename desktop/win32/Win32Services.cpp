@@ -10,7 +10,7 @@ std::int32_t Win32Services::SetWindowPos(Handle window, Handle insertAfter, std:
                                          std::uint32_t flags) {
   const BOOL done = ::SetWindowPos(ToHwnd(window), ToHwnd(insertAfter), x, y, cx, cy, flags);
   if (done && covers_ && ToHwnd(window) == form_ && !(flags & SWP_NOZORDER)) {
-    covers_->Follow(insertAfter);
+    covers_->Follow(window, insertAfter);
   }
   return done;
 }

@@ -203,7 +203,10 @@ std::int32_t ScriptedDesktop::SetWindowPos(desktop::Handle window, desktop::Hand
                             std::to_string(y) + "," + std::to_string(cx) + "," +
                             std::to_string(cy) + "," + std::to_string(flags) + ")");
   constexpr std::uint32_t kNoZOrder = 0x4;
-  if (window == kWindow && !(flags & kNoZOrder)) covers_.Follow(insertAfter);
+  if (window == kWindow && !(flags & kNoZOrder)) {
+    if (insertAfter == desktop::kTopmost) ToTop(kWindow);
+    covers_.Follow(kWindow, insertAfter);
+  }
   return 1;
 }
 
@@ -413,6 +416,13 @@ void ScriptedDesktop::ClickCover(desktop::Handle cover) {
   // the pointer has not moved.
 }
 
+void ScriptedDesktop::RaiseWindow(desktop::Handle window) { ToTop(window); }
+
+void ScriptedDesktop::ToTop(desktop::Handle window) {
+  zOrder_.erase(std::remove(zOrder_.begin(), zOrder_.end(), window), zOrder_.end());
+  zOrder_.insert(zOrder_.begin(), window);
+}
+
 std::vector<desktop::ScreenRect> ScriptedDesktop::LiveCoverRects() const {
   std::vector<desktop::ScreenRect> rects;
   for (const Cover& cover : coversMade_) {
@@ -447,6 +457,7 @@ desktop::Handle ScriptedDesktop::MakeCover(const desktop::ScreenRect& rect) {
   cover.rect = rect;
   cover.shown = true;
   coversMade_.push_back(cover);
+  ToTop(cover.handle);  // made topmost
   return cover.handle;
 }
 
@@ -457,11 +468,19 @@ void ScriptedDesktop::MoveCover(desktop::Handle cover, const desktop::ScreenRect
 
 void ScriptedDesktop::StackCover(desktop::Handle cover, desktop::Handle insertAfter) {
   if (ShouldFail("SetWindowPos")) throw desktop::PlatformError("SetWindowPos failed");
-  CoverOf(cover)->stackedAfter = insertAfter;
+  ++CoverOf(cover)->stacks;
+  if (insertAfter == desktop::kTopmost) ToTop(cover);
+}
+
+desktop::Handle ScriptedDesktop::WindowAbove(desktop::Handle window) {
+  if (ShouldFail("GetWindow")) throw desktop::PlatformError("GetWindow failed");
+  const auto at = std::find(zOrder_.begin(), zOrder_.end(), window);
+  return at == zOrder_.begin() || at == zOrder_.end() ? 0 : *(at - 1);
 }
 
 void ScriptedDesktop::DestroyCover(desktop::Handle cover) noexcept {
   if (Cover* destroyed = CoverOf(cover)) destroyed->destroyed = true;
+  zOrder_.erase(std::remove(zOrder_.begin(), zOrder_.end(), cover), zOrder_.end());
 }
 
 }  // namespace fake

@@ -38,8 +38,8 @@ struct Cover {
   desktop::ScreenRect rect;
   bool shown = false;
   bool destroyed = false;
-  bool activatedEver = false;        // set active or foreground at any time
-  desktop::Handle stackedAfter = 0;  // where it was last stacked; 0 never
+  bool activatedEver = false;  // set active or foreground at any time
+  int stacks = 0;              // times stacked since made
 };
 
 class ScriptedDesktop final : public desktop::Services,
@@ -101,6 +101,8 @@ class ScriptedDesktop final : public desktop::Services,
   void ChangeDisplay(const std::vector<Monitor>& monitors);
   // A click with no movement on a cover; a cover never takes activation.
   void ClickCover(desktop::Handle cover);
+  // Another program's topmost window comes to the top, not taking activation.
+  void RaiseWindow(desktop::Handle window = kOtherWindow);
 
   // --- what happened ------------------------------------------------------
   bool ended() const { return ended_; }
@@ -124,6 +126,8 @@ class ScriptedDesktop final : public desktop::Services,
   const std::vector<Cover>& coversMade() const { return coversMade_; }
   // The rectangles of the covers there are now, in the order made.
   std::vector<desktop::ScreenRect> LiveCoverRects() const;
+  // The shown windows, top first.
+  const std::vector<desktop::Handle>& zOrder() const { return zOrder_; }
 
   // --- Services -------------------------------------------------------------
   std::int32_t SetWindowPos(desktop::Handle window, desktop::Handle insertAfter, std::int32_t x,
@@ -158,6 +162,7 @@ class ScriptedDesktop final : public desktop::Services,
   desktop::Handle MakeCover(const desktop::ScreenRect& rect) override;
   void MoveCover(desktop::Handle cover, const desktop::ScreenRect& rect) override;
   void StackCover(desktop::Handle cover, desktop::Handle insertAfter) override;
+  desktop::Handle WindowAbove(desktop::Handle window) override;
   void DestroyCover(desktop::Handle cover) noexcept override;
 
  private:
@@ -190,6 +195,7 @@ class ScriptedDesktop final : public desktop::Services,
   void UpdateClientSize();
   Cover* CoverOf(desktop::Handle handle);
   void Activated(desktop::Handle window);
+  void ToTop(desktop::Handle window);
 
   std::unique_ptr<desktop::Form> form_;
   std::vector<TimerState> timers_;
@@ -212,6 +218,7 @@ class ScriptedDesktop final : public desktop::Services,
   std::int16_t lastKeyCode_ = -1;
   std::vector<Monitor> monitors_{{{0, 0, 1920, 1080}, 96, true}};
   std::vector<Cover> coversMade_;
+  std::vector<desktop::Handle> zOrder_{kWindow};
   desktop::MonitorCovers covers_{*this};
   bool coversLaid_ = false;
 };

@@ -21,8 +21,6 @@ using desktop::ScreenRect;
 using fake::Monitor;
 using testing_support::SaverTest;
 
-constexpr desktop::Handle kTopmost = -1;
-
 const Monitor kPrimary{{0, 0, 1920, 1080}, 96, true};
 const Monitor kRight{{1920, 0, 3200, 1024}, 96, false};
 const Monitor kLeft{{-1280, 0, 0, 1024}, 96, false};
@@ -67,11 +65,9 @@ TEST_P(Layout, CoversEveryOtherMonitorExactlyAndCentresThePanelOnThePrimary) {
   EXPECT_DOUBLE_EQ(form.Frame1.Left(), width / 2 - form.Frame1.Width / 2);
   EXPECT_DOUBLE_EQ(form.Frame1.Top(), height / 2 - form.Frame1.Height / 2);
 
-  desktop.Advance(1000);
   for (const fake::Cover& cover : desktop.coversMade()) {
     EXPECT_TRUE(cover.shown);
     EXPECT_FALSE(cover.activatedEver);
-    EXPECT_EQ(cover.stackedAfter, kTopmost) << "not kept on top with the form";
   }
   ExpectRunsThenEndsOnAKey();
 }
@@ -116,6 +112,28 @@ TEST_F(Monitors, AClickOnACoverLeavesTheFormActive) {
   desktop.Advance(500);
   desktop.ClickCover(desktop.coversMade().at(0).handle);
   EXPECT_FALSE(desktop.coversMade().at(0).activatedEver);
+  ExpectRunsThenEndsOnAKey();
+}
+
+TEST_F(Monitors, CoversStayOnTopWithTheFormAndCostARefreshNothingOtherwise) {
+  StartOn({kLeft, kPrimary, kRight});
+  auto stacks = [&] {
+    std::vector<int> counts;
+    for (const fake::Cover& cover : desktop.coversMade()) counts.push_back(cover.stacks);
+    return counts;
+  };
+  desktop.Advance(2000);
+  EXPECT_EQ(stacks(), (std::vector<int>{0, 0})) << "nothing came above them";
+
+  desktop.RaiseWindow();
+  desktop.Advance(500);  // one refresh puts the form on top again
+  EXPECT_EQ(stacks(), (std::vector<int>{1, 1}));
+  const std::vector<desktop::Handle>& z = desktop.zOrder();
+  ASSERT_EQ(z.size(), 4u);
+  EXPECT_EQ(z.back(), fake::ScriptedDesktop::kOtherWindow) << "not back above the stranger";
+
+  desktop.Advance(2000);
+  EXPECT_EQ(stacks(), (std::vector<int>{1, 1}));
   ExpectRunsThenEndsOnAKey();
 }
 
