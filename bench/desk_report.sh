@@ -26,11 +26,24 @@ ratio() {
   awk -v x="$two" -v y="$one" 'BEGIN { if (x == "-" || y == "-" || y + 0 == 0) print "—"
     else printf "%.3f", x / y }'
 }
+# The median over the repeats of each repeat's two / one: both desks of a
+# repeat ran back to back, so a machine whose load drifts weighs less.
+paired() {
+  awk -v c="$1" '$NF == "ok" {v[$1 " " $2] = $c; reps[$2] = 1}
+    END {
+      for (r in reps) if (((1 " " r) in v) && ((2 " " r) in v) && v[1 " " r] > 0)
+        x[n++] = v[2 " " r] / v[1 " " r]
+      if (!n) { print "—"; exit }
+      for (i = 1; i < n; i++) for (j = i; j > 0 && x[j - 1] > x[j]; j--) {
+        t = x[j]; x[j] = x[j - 1]; x[j - 1] = t }
+      printf "%.3f", n % 2 ? x[(n - 1) / 2] : (x[n / 2 - 1] + x[n / 2]) / 2
+    }' "$runs"
+}
 verdict() {
   awk -v r="$1" 'BEGIN { if (r == "—") print "not measured"; else print (r + 0 <= 1.05 ? "met" : "MISSED") }'
 }
 
-cpu=$(ratio 5) memory=$(ratio 7)
+cpu=$(paired 5) memory=$(paired 7)
 cat <<HEAD
 # A desk of two monitors against one
 
@@ -46,17 +59,22 @@ cat <<HEAD
 to the end of the window: the scheduler's ns of the process's living threads (ticks of 1/$(getconf CLK_TCK) s
 beside it); peak memory is VmHWM.
 
-| figure | one monitor | two monitors | two / one |
-|---|---|---|---:|
-| CPU s per minute, own process, scheduler's ns | $(cell 1 5 1 4) | $(cell 2 5 1 4) | $cpu |
-| CPU s per minute, own process, ticks | $(cell 1 4 1 4) | $(cell 2 4 1 4) | $(ratio 4) |
-| CPU s per minute, X server, scheduler's ns | $(cell 1 6 1 4) | $(cell 2 6 1 4) | $(ratio 6) |
-| peak resident memory (VmHWM), MiB | $(cell 1 7 0.0009765625 2) | $(cell 2 7 0.0009765625 2) | $memory |
-| first frame, ms | $(cell 1 3 1 0) | $(cell 2 3 1 0) | $(ratio 3) |
+| figure | one monitor | two monitors | two / one, medians | two / one, paired |
+|---|---|---|---:|---:|
+| CPU s per minute, own process, scheduler's ns | $(cell 1 5 1 4) | $(cell 2 5 1 4) | $(ratio 5) | $cpu |
+| CPU s per minute, own process, ticks | $(cell 1 4 1 4) | $(cell 2 4 1 4) | $(ratio 4) | $(paired 4) |
+| CPU s per minute, X server, scheduler's ns | $(cell 1 6 1 4) | $(cell 2 6 1 4) | $(ratio 6) | $(paired 6) |
+| peak resident memory (VmHWM), MiB | $(cell 1 7 0.0009765625 2) | $(cell 2 7 0.0009765625 2) | $(ratio 7) | $memory |
+| first frame, ms | $(cell 1 3 1 0) | $(cell 2 3 1 0) | $(ratio 3) | $(paired 3) |
 
-Goals (two / one <= 1.05):
+"Paired" is the median over the repeats of each repeat's two / one (the two desks of a repeat
+ran back to back, in alternating order), which a drifting machine load disturbs less.
+
+Goals (two / one, paired, <= 1.05):
 - CPU per minute: $(verdict "$cpu") ($cpu)
 - peak memory: $(verdict "$memory") ($memory)
+
+Load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)
 
 Runs that did not count (status other than ok): $(awk '$NF != "ok"' "$runs" | wc -l)
 HEAD
