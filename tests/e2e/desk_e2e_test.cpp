@@ -217,6 +217,54 @@ TEST_P(Desk, OnePixelMoveOnAnotherMonitorEndsIt) {
 INSTANTIATE_TEST_SUITE_P(Layouts, Desk, ::testing::ValuesIn(kDesks),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Another program's topmost window over a cover (a notification) is covered
+// again at the next refresh, which puts the form and its covers back on top.
+const DeskCase kOnTop[] = {kDesks[0]};
+
+using CoverOnTop = Desk;
+
+TEST_P(CoverOnTop, AWindowThatCameAboveACoverIsCoveredAgain) {
+  const DeskOutput& other = Other();
+  ASSERT_TRUE(Start(Primary().width / 5, Primary().height / 5));
+  const int x = other.x + 200, y = other.y + 200;  // Wine's coordinates: the primary is at (0, 0)
+  WineRun stranger = Env().Launch(Env().Helper("topmost"),
+                                  " " + std::to_string(x) + " " + std::to_string(y) + " 300 200");
+  auto index = [&](auto match) {
+    const auto windows = Env().X().MappedWindows();  // bottom to top
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+      if (match(windows[i])) return static_cast<int>(i);
+    }
+    return -1;
+  };
+  auto strangerAt = [&] {
+    return index([&](const MappedWindow& w) { return w.x == x && w.y == y && w.width == 300; });
+  };
+  auto coverAt = [&] {
+    return index([&](const MappedWindow& w) {
+      return w.x == other.x && w.y == other.y && w.width == other.width && w.height == other.height;
+    });
+  };
+  ASSERT_TRUE(WaitUntil([&] { return strangerAt() >= 0; }, seconds(20)))
+      << "the topmost window never showed";
+  std::string first = "none";
+  int coverIndex = -1, strangerIndex = -1;
+  const bool covered = WaitUntil(
+      [&] {
+        coverIndex = coverAt();
+        strangerIndex = strangerAt();
+        return coverIndex > strangerIndex &&
+               PixelsNot(Crop(Env().X().Capture(), other), Rgb{0, 0, 0}, &first) == 0;
+      },
+      seconds(3), milliseconds(50));
+  EXPECT_TRUE(covered) << "the cover stayed under the stranger: stacked at " << coverIndex
+                       << " and " << strangerIndex << " (bottom 0), first not black " << first;
+  EXPECT_FALSE(saver_->Ended()) << "a window that takes no activation ended the saver";
+  stranger.Kill();
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, CoverOnTop, ::testing::ValuesIn(kOnTop),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // 192 dpi: the panel twice as large, centred on the primary; the other monitor black.
 const DeskCase kHighDpi[] = {
     {"Dpi192", {{1920, 1080, 0, 0, true}, {1280, 720, 1920, 0, false}}, 192},

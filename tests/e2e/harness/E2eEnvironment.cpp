@@ -61,7 +61,7 @@ void E2eEnvironment::Prepare() {
   prefix_->ImportRegistry(screen_->Display(), RegistryText(dpi_));
   prefix_->StartServer(screen_->Display());
   std::filesystem::create_directories(prefix_->DriveC() + "/e2e");
-  for (const char* helper : {"launcher", "activator", "probe"}) {
+  for (const char* helper : {"launcher", "activator", "probe", "topmost"}) {
     CopyFile(std::string(BLC_E2E_HELPERS_DIR) + "/" + helper + ".exe",
              prefix_->DriveC() + "/e2e/" + helper + ".exe");
   }

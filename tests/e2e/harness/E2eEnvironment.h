@@ -45,7 +45,7 @@ class E2eEnvironment : public ::testing::Environment {
   // Starts program (a Windows path) with exactly: "program" + commandTail.
   WineRun Launch(const std::string& program, const std::string& commandTail,
                  const EnvVars& extra = {});
-  // The Windows path of a helper program: "launcher", "activator", "probe".
+  // The Windows path of a helper program: "launcher", "activator", "probe", "topmost".
   std::string Helper(const std::string& name) const;
 
   // Each call of the browser the prefix opened, one argument text a line.
