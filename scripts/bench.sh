@@ -4,10 +4,12 @@
 #     nanoseconds (Google Benchmark);
 #  2. whole processes under Wine on Xvfb, side by side in one run and each for
 #     the same wall-clock window: (a) BinaryLedClock.scr /s, (b) the floor
-#     program bench/floor/floor.cpp, (c) xclock -digital -update 1.
+#     program bench/floor/floor.cpp, (c) xclock -digital -update 1;
+#  3. the Linux hack natively on Xvfb, beside its Xlib floor and xclock
+#     (bench/native.sh, bench/results/NATIVE.md).
 # Not a test: goals are reported, never asserted.
 # Usage: scripts/bench.sh [--quick] [--window SECONDS] [--repeats N] [--no-build] [--profile]
-#                         [--desk | --desk-only]
+#                         [--native-only] [--desk | --desk-only]
 # --profile adds bench/results/PROFILE.md: the calls and the CPU of floor
 # variants that explain the saver's CPU beside the floor (bench/profile.sh).
 # --desk adds bench/results/DESK.md: the saver on a desk of two monitors
@@ -21,6 +23,7 @@ window=60
 repeats=3
 build=1
 profile=0
+native_only=0
 desk=0
 while (($#)); do
   case $1 in
@@ -29,6 +32,7 @@ while (($#)); do
     --repeats) repeats=$2; shift ;;
     --no-build) build=0 ;;
     --profile) profile=1 ;;
+    --native-only) native_only=1 ;;
     --desk) desk=1 ;;
     --desk-only) desk=2 ;;
     -h | --help) sed -n '2,15p' "$0"; exit 0 ;;
@@ -148,6 +152,10 @@ desk_part() {
 }
 if ((desk == 2)); then
   desk_part
+  exit 0
+fi
+if ((native_only)); then
+  "$root/bench/native.sh" "$out" "$results" "$window" "$repeats"
   exit 0
 fi
 
@@ -327,6 +335,8 @@ if ((profile)) && [[ -f $scr ]]; then
   "$root/bench/profile.sh" "$scr" "$floor" "$bin/frame_probe" "$results" \
     "$((window < 60 ? window : 60))" "$([[ -x $floor_imports ]] && echo "$floor_imports")"
 fi
-log "done: $results/RESULTS.md"
+log "native: the Linux hack"
+"$root/bench/native.sh" "$out" "$results" "$window" "$repeats"
+log "done: $results/RESULTS.md, $results/NATIVE.md"
 ((desk)) && desk_part
 exit 0

@@ -56,7 +56,7 @@ ScriptedDesktop::ScriptedDesktop() {
 
 ScriptedDesktop::~ScriptedDesktop() = default;
 
-void ScriptedDesktop::Host(std::unique_ptr<desktop::Form> form) {
+void ScriptedDesktop::Host(std::unique_ptr<desktop::Form> form, bool hosted) {
   form_ = std::move(form);
   form_->Attach(this);
   for (desktop::Control* control : form_->Controls()) {
@@ -64,7 +64,7 @@ void ScriptedDesktop::Host(std::unique_ptr<desktop::Form> form) {
       if (timer->Enabled && timer->Interval > 0) timers_.push_back({timer, nowMs_ + timer->Interval});
     }
   }
-  Dispatch([&] { form_->Load(); });
+  Dispatch([&] { hosted ? form_->LoadHosted() : form_->Load(); });
 }
 
 template <class Handler>

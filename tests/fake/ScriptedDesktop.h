@@ -59,7 +59,15 @@ class ScriptedDesktop final : public desktop::Services,
   F& Start() {
     auto form = std::make_unique<F>(*this);
     F& ref = *form;
-    Host(std::move(form));
+    Host(std::move(form), false);
+    return ref;
+  }
+  // The same, raising LoadHosted: a host program owns the screen and the end.
+  template <class F>
+  F& StartHosted() {
+    auto form = std::make_unique<F>(*this);
+    F& ref = *form;
+    Host(std::move(form), true);
     return ref;
   }
 
@@ -179,7 +187,7 @@ class ScriptedDesktop final : public desktop::Services,
     std::int16_t shift;
   };
 
-  void Host(std::unique_ptr<desktop::Form> form);
+  void Host(std::unique_ptr<desktop::Form> form, bool hosted);
   void Record(std::string call);
   // Whether this call of the operation is one set to fail.
   bool ShouldFail(const std::string& operation);
@@ -203,11 +211,11 @@ class ScriptedDesktop final : public desktop::Services,
   std::deque<Answer> answers_;
   std::map<std::string, FailMode> failures_;
   std::map<std::string, int> failCountdown_;  // calls until the one that fails
-  std::map<std::string, int> files_;  // normalised path -> attributes
+  std::map<std::string, int> files_;          // normalised path -> attributes
   std::vector<std::string> calls_;
   std::shared_ptr<const desktop::PictureData> pictures_[3];
   long long nowMs_ = 0;
-  long long clockMs_ = 0;  // milliseconds since midnight at nowMs_ == 0
+  long long clockMs_ = 0;                       // milliseconds since midnight at nowMs_ == 0
   int clientWidth_ = 445, clientHeight_ = 277;  // pixels: the design size
   bool recording_ = true;
   bool ended_ = false;
