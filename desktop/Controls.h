@@ -175,6 +175,8 @@ class Form : public Control {
   desktop::Picture MouseIcon;
   double DesignWidth = 0;   // inner size at design time, twips
   double DesignHeight = 0;
+  // Shown, the form also blacks out every monitor it does not stand on.
+  bool CoverOtherMonitors = false;
 
   // Runtime.
   Handle hWnd() const;

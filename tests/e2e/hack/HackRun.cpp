@@ -16,13 +16,15 @@ const std::string& HackScreen::Folder() {
   return folder;
 }
 
-HackRun::HackRun(std::vector<std::string> args, EnvVars env) {
+const char* HackPath() { return BLC_HACK_PATH; }
+
+HackRun::HackRun(std::vector<std::string> args, EnvVars env, const std::string& program) {
   static std::atomic<int> runs{0};
   const std::string name = HackScreen::Folder() + "/run" + std::to_string(++runs);
   stdoutPath_ = name + ".out";
   stderrPath_ = name + ".err";
   SpawnOptions options;
-  options.argv = {BLC_HACK_PATH};
+  options.argv = {program.empty() ? HackPath() : program};
   options.argv.insert(options.argv.end(), args.begin(), args.end());
   options.env = {{"DISPLAY", HackScreen::Screen().Display()}, {"XSCREENSAVER_WINDOW", ""}};
   for (const auto& [name, value] : env) options.env[name] = value;

@@ -22,7 +22,8 @@ struct HackScreen {
 
 class HackRun {
  public:
-  HackRun(std::vector<std::string> args, EnvVars env = {});
+  // program: a copy of the hack elsewhere; the built one when empty.
+  HackRun(std::vector<std::string> args, EnvVars env = {}, const std::string& program = "");
 
   Process& process() { return process_; }
   Clock::time_point Started() const { return started_; }
@@ -37,6 +38,9 @@ class HackRun {
   Clock::time_point started_;
   Process process_;
 };
+
+// The built hack, for tests that copy it elsewhere.
+const char* HackPath();
 
 // Waits until the area of the screen reads as a clock; the time it read.
 std::optional<ClockTime> WaitForFace(XSession& x, const LampPanel& panel, int left, int top,
