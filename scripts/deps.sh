@@ -5,7 +5,7 @@
 set -euo pipefail
 task=${1:-test}
 
-run_packages=(cmake make g++ g++-mingw-w64-x86-64 wine wine64 xvfb imagemagick x11-utils)
+run_packages=(cmake make g++ g++-mingw-w64-x86-64 lld wine wine64 xvfb imagemagick x11-utils)
 test_packages=("${run_packages[@]}" libgtest-dev libgmock-dev xdotool sox libfaketime faketime
   libx11-dev libxtst-dev libxfixes-dev clang libclang-rt-14-dev)
 bench_packages=("${test_packages[@]}" libbenchmark-dev valgrind x11-apps gnuplot-nox)
