@@ -1,20 +1,23 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a task needs: run (build and run the saver),
-# test (everything scripts/test.sh runs) or bench. As root it installs what is
-# missing; otherwise it prints the one install line and fails.
+# package (build the release packages), test (everything scripts/test.sh runs)
+# or bench. As root it installs what is missing; otherwise it prints the one
+# install line and fails.
 set -euo pipefail
 task=${1:-test}
 
 run_packages=(cmake make g++ g++-mingw-w64-x86-64 lld wine wine64 xvfb imagemagick x11-utils)
-test_packages=("${run_packages[@]}" libgtest-dev libgmock-dev xdotool sox libfaketime faketime
+package_packages=(cmake make g++ g++-mingw-w64-x86-64 lld zip)
+test_packages=("${run_packages[@]}" "${package_packages[@]}" unzip libgtest-dev libgmock-dev xdotool sox libfaketime faketime
   libx11-dev libxtst-dev libxfixes-dev clang libclang-rt-14-dev)
 bench_packages=("${test_packages[@]}" libbenchmark-dev valgrind x11-apps gnuplot-nox)
 
 case "$task" in
   run) wanted=("${run_packages[@]}") ;;
+  package) wanted=("${package_packages[@]}") ;;
   test) wanted=("${test_packages[@]}") ;;
   bench) wanted=("${bench_packages[@]}") ;;
-  *) echo "usage: $0 run|test|bench" >&2; exit 2 ;;
+  *) echo "usage: $0 run|package|test|bench" >&2; exit 2 ;;
 esac
 
 missing=()
