@@ -7,9 +7,11 @@ set -euo pipefail
 task=${1:-test}
 
 run_packages=(cmake make g++ g++-mingw-w64-x86-64 lld wine wine64 xvfb imagemagick x11-utils)
-package_packages=(cmake make g++ g++-mingw-w64-x86-64 lld zip)
-test_packages=("${run_packages[@]}" "${package_packages[@]}" unzip libgtest-dev libgmock-dev xdotool sox libfaketime faketime
-  libx11-dev libxtst-dev libxfixes-dev clang libclang-rt-14-dev)
+test_packages=("${run_packages[@]}" libgtest-dev libgmock-dev xdotool sox libfaketime faketime
+  libx11-dev libxtst-dev libxfixes-dev clang libclang-rt-14-dev libasound2-dev)
+# The release packages: building them, and checking them.
+package_packages=(cmake make g++ g++-mingw-w64-x86-64 lld zip libx11-dev libasound2-dev dpkg-dev)
+test_packages+=("${package_packages[@]}" unzip lintian libxml2-utils)
 bench_packages=("${test_packages[@]}" libbenchmark-dev valgrind x11-apps gnuplot-nox)
 
 case "$task" in

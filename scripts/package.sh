@@ -38,6 +38,19 @@ zip=$dist/BinaryLedClock-$version-windows-x64.zip
 rm -f "$zip"
 (cd "$stage" && TZ=UTC zip -q -X -D "$zip" BinaryLedClock.scr LICENSE README.txt SHA256SUMS)
 
-for package in "$zip"; do
+packages=("$zip")
+
+# The .deb: the hack alone (no tests), packaged by CPack.
+if [ -f "$root/hack/CMakeLists.txt" ]; then
+  cmake -S "$root" -B "$out/linux" -DCMAKE_BUILD_TYPE=Release -DBLC_WERROR=ON -DBLC_TESTS=OFF \
+    -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
+  cmake --build "$out/linux" -j "$jobs" --target binaryledclock >/dev/null
+  (cd "$out/linux" && cpack -G DEB >/dev/null)
+  deb=$dist/binaryledclock_${version}_amd64.deb
+  cp "$out/linux/packages/$(basename "$deb")" "$deb"
+  packages+=("$deb")
+fi
+
+for package in "${packages[@]}"; do
   echo "$(stat -c %s "$package") bytes  $(sha256sum "$package" | cut -d' ' -f1)  $package"
 done
