@@ -12,10 +12,11 @@ started=$(date +%s)
 "$root/scripts/deps.sh" test
 "$root/scripts/build.sh"
 
-# Unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Unit and sound tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
 cmake -S "$root" -B "$out/asan" -DCMAKE_BUILD_TYPE=Debug -DBLC_SANITIZE=ON -DBLC_WERROR=ON >/dev/null
-cmake --build "$out/asan" -j "$jobs" --target unit_tests
+cmake --build "$out/asan" -j "$jobs" --target unit_tests sound_tests
 "$out/asan/tests/unit_tests" --gtest_brief=1
+"$out/asan/tests/sound/sound_tests" --gtest_brief=1
 
 if [ -x "$root/tests/fuzz/run.sh" ]; then
   "$root/tests/fuzz/run.sh"

@@ -26,13 +26,13 @@ fi
 # Warnings are the native tree's business; here only crashes count.
 cmake -S "$root" -B "$out" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DBLC_FUZZ=ON -DBLC_WERROR=OFF >/dev/null
-cmake --build "$out" -j "$jobs" --target codec_fuzzer dispatch_fuzzer >/dev/null
+cmake --build "$out" -j "$jobs" --target codec_fuzzer dispatch_fuzzer wave_fuzzer >/dev/null
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$out/artifacts"
 status=0
-for name in codec dispatch; do
+for name in codec dispatch wave; do
   cp -r "$root/tests/fuzz/corpus/$name" "$work/$name"
   echo "== ${name}_fuzzer: ${seconds} s, seed ${seed}"
   if "$out/tests/fuzz/${name}_fuzzer" -max_total_time="$seconds" -seed="$seed" -timeout=10 \
