@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The release packages: scripts/package.sh run twice at once in two build
-# folders must give the same bytes, and the zip must hold the .scr that the
-# other tests ran (BUILD_DIR/win64). Usage: tests/release/run.sh
+# folders must give the same bytes, the zip must hold the .scr that the other
+# tests ran (BUILD_DIR/win64) and the .deb the hack they ran (BUILD_DIR/linux).
+# Usage: tests/release/run.sh
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 out=${BUILD_DIR:-$root/build}
@@ -34,3 +35,10 @@ done
 version=$(cat "$runs/a/package/win64/version.txt")
 "$here/check_zip.sh" "$runs/a/dist/BinaryLedClock-$version-windows-x64.zip" "$out/win64/BinaryLedClock.scr" \
   "$root/LICENSE" "$version"
+
+deb=$runs/a/dist/binaryledclock_${version}_amd64.deb
+if [ -f "$deb" ]; then
+  dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/libexec/xscreensaver/binaryledclock |
+    cmp - "$out/linux/binaryledclock" || { echo "FAIL: the .deb's hack is not the one tested" >&2; exit 1; }
+  "$here/check_deb.sh" "$deb" "$version" "$root/LICENSE" "$out/native/tests/release/deb_face_test"
+fi
