@@ -28,7 +28,7 @@ expected="-rwxr-xr-x root/root ./usr/libexec/xscreensaver/binaryledclock
 -rw-r--r-- root/root ./usr/share/doc/binaryledclock/changelog.gz
 -rw-r--r-- root/root ./usr/share/doc/binaryledclock/copyright
 -rw-r--r-- root/root ./usr/share/xscreensaver/config/binaryledclock.xml"
-files=$(dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ {print $1, $2, $6}' | sort)
+files=$(dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ {print $1, $2, $6}' | LC_ALL=C sort -k3,3)
 [ "$files" = "$expected" ] || fail "holds:
 $files
 expected:
