@@ -12,7 +12,8 @@ jobs=$(nproc 2>/dev/null || echo 2)
 "$root/scripts/deps.sh" package
 
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
-  SOURCE_DATE_EPOCH=$(git -C "$root" log -1 --format=%ct)
+  SOURCE_DATE_EPOCH=$(git -C "$root" log -1 --format=%ct 2>/dev/null) ||
+    { echo "Not a git checkout: set SOURCE_DATE_EPOCH to the release's date." >&2; exit 1; }
 fi
 export SOURCE_DATE_EPOCH
 if [ -n "$(git -C "$root" status --porcelain --untracked-files=no 2>/dev/null)" ]; then

@@ -33,6 +33,9 @@ for package in $packages; do
 done
 
 version=$(cat "$runs/a/package/win64/version.txt")
+for package in $packages; do
+  grep -qF "$package" "$root/README.md" || { echo "FAIL: README.md does not name $package" >&2; exit 1; }
+done
 "$here/check_zip.sh" "$runs/a/dist/BinaryLedClock-$version-windows-x64.zip" "$out/win64/BinaryLedClock.scr" \
   "$root/LICENSE" "$version"
 
