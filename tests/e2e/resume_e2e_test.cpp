@@ -18,9 +18,6 @@ constexpr char kCxxExceptionCode[] = "code=20474343";
 class Resume : public RunningSaver {};
 
 TEST_F(Resume, AFailedChimeIsSkippedAndTheClockGoesOn) {
-  // A plain run first: Wine's desktop process, started by the first program
-  // after a screen restart, keeps that program's environment for later tests.
-  ASSERT_TRUE(Start(kWidth / 5, kHeight / 5));
   const SaverCopy copy = Env().InstallSaver();
   const EnvVars env{{"WINEDLLOVERRIDES", "mscoree,mshtml,winmm="}, {"WINEDEBUG", "+seh"}};
   ASSERT_TRUE(Start(kWidth / 5, kHeight / 5, env, &copy));
