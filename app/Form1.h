@@ -28,6 +28,9 @@ class Form1 final : public desktop::Form {
   std::string LastHourBits;
 
   void Load() override;
+  // The run path under a host that watches for activity itself: no mode
+  // dispatch, no watchdog, no taking of activation.
+  void LoadHosted() override;
   void Resize() override;
   void KeyDown(std::int16_t& keyCode, std::int16_t shift) override;
 

@@ -36,6 +36,7 @@ Form1::Form1(desktop::Services& os)
   KeyPreview = true;
   MousePointer = 99;
   MouseIcon = os.LoadPicture(desktop::Asset::InvisibleCursor);
+  CoverOtherMonitors = true;
   DesignWidth = 6675;
   DesignHeight = 4155;
 

@@ -61,4 +61,19 @@ void Form1::Load() {
   SaverRunning = true;
 }
 
+void Form1::LoadHosted() {
+  using desktop::Resume;
+
+  // Keys, the pointer and activation belong to the host, which ends us.
+  Timer1.Enabled = false;
+  KeyPreview = false;
+
+  Resume([&] { lib_ontop::SetOnTop(*this, true); });
+  Resume([&] { RefreshClock(); });
+  Resume([&] { SetVisible(true); });
+  Resume([&] { SetWindowState(desktop::kMaximized); });
+  Resume([&] { os().DoEvents(); });
+  SaverRunning = true;
+}
+
 }  // namespace app

@@ -155,6 +155,10 @@ class Form : public Control {
 
   // Events, raised by the backend.
   virtual void Load() {}
+  // Raised instead of Load when another program hosts the window and decides
+  // when this one ends (a screen-saver daemon); a form that makes no
+  // difference just loads.
+  virtual void LoadHosted() { Load(); }
   virtual void Resize() {}
   virtual void KeyDown(std::int16_t& keyCode, std::int16_t shift) {
     (void)keyCode, (void)shift;
@@ -171,6 +175,8 @@ class Form : public Control {
   desktop::Picture MouseIcon;
   double DesignWidth = 0;   // inner size at design time, twips
   double DesignHeight = 0;
+  // Shown, the form also blacks out every monitor it does not stand on.
+  bool CoverOtherMonitors = false;
 
   // Runtime.
   Handle hWnd() const;

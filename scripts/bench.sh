@@ -4,11 +4,16 @@
 #     nanoseconds (Google Benchmark);
 #  2. whole processes under Wine on Xvfb, side by side in one run and each for
 #     the same wall-clock window: (a) BinaryLedClock.scr /s, (b) the floor
-#     program bench/floor/floor.cpp, (c) xclock -digital -update 1.
+#     program bench/floor/floor.cpp, (c) xclock -digital -update 1;
+#  3. the Linux hack natively on Xvfb, beside its Xlib floor and xclock
+#     (bench/native.sh, bench/results/NATIVE.md).
 # Not a test: goals are reported, never asserted.
 # Usage: scripts/bench.sh [--quick] [--window SECONDS] [--repeats N] [--no-build] [--profile]
+#                         [--native-only] [--desk | --desk-only]
 # --profile adds bench/results/PROFILE.md: the calls and the CPU of floor
 # variants that explain the saver's CPU beside the floor (bench/profile.sh).
+# --desk adds bench/results/DESK.md: the saver on a desk of two monitors
+# against one (Xorg's dummy driver, root only), same run; --desk-only runs that alone.
 # BUILD_DIR picks the build folder (default build/), BENCH_RESULTS the output.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -18,6 +23,8 @@ window=60
 repeats=3
 build=1
 profile=0
+native_only=0
+desk=0
 while (($#)); do
   case $1 in
     --quick) window=10 repeats=1 ;;
@@ -25,7 +32,10 @@ while (($#)); do
     --repeats) repeats=$2; shift ;;
     --no-build) build=0 ;;
     --profile) profile=1 ;;
-    -h | --help) sed -n '2,12p' "$0"; exit 0 ;;
+    --native-only) native_only=1 ;;
+    --desk) desk=1 ;;
+    --desk-only) desk=2 ;;
+    -h | --help) sed -n '2,15p' "$0"; exit 0 ;;
     *) echo "bench: unknown option $1" >&2; exit 64 ;;
   esac
   shift
@@ -37,9 +47,12 @@ done
 
 # shellcheck source=../bench/wine/session.sh
 source "$root/bench/wine/session.sh"
+# shellcheck source=../bench/wine/desk.sh
+source "$root/bench/wine/desk.sh"
 work=$(mktemp -d /tmp/blc-bench.XXXXXX)
 finish() {
   blc_cleanup
+  blc_stop_dummy_xorg
   rm -rf "$work"
 }
 trap finish EXIT
@@ -62,10 +75,89 @@ if ((build)); then
   x86_64-w64-mingw32-g++ -std=c++17 -O2 -Wall -Wextra -Wpedantic -Werror -static -s -mwindows \
     -DFLOOR_SAVER_IMPORTS "$root/bench/floor/floor.cpp" -o "$floor_imports" -lgdi32 -lwinmm -lshell32
 fi
-for need in "$bin/tick_counts" "$bin/tick_bench" "$bin/frame_probe" "$floor"; do
+needs=("$bin/tick_counts" "$bin/tick_bench" "$bin/frame_probe" "$floor")
+((desk == 2)) && needs=("$bin/frame_probe")
+for need in "${needs[@]}"; do
   [[ -x $need ]] || { echo "bench: missing $need (build first)" >&2; exit 1; }
 done
 [[ -f $scr ]] || log "no saver at $scr: its column stays empty"
+
+# --- 3. a desk of two monitors against one (run first when asked for alone) -------
+probe=$out/native/tests/e2e/helpers/probe.exe
+# Appends: monitors rep first_ms cpu_min cpu_min_sched x_cpu_min_sched hwm_kb status
+desk_run() {
+  local monitors=$1 rep=$2 line pid first status=ok seen
+  blc_lay_desk "$monitors"
+  # A fresh wineserver per layout: Wine then lists the monitors as laid.
+  wineserver -k 2>/dev/null || true
+  wineserver -w
+  wineserver -p
+  seen=$(wine "$probe" 2>/dev/null | sed -n 's/^monitors=\([0-9]*\).*/\1/p')
+  [[ $seen == "$monitors" ]] || status=wrong-desk
+  local launched
+  launched=$(date +%s.%N)
+  line=$(cd "$work/desk"; "$bin/frame_probe" saver 30000 -- wine "$work/desk/BinaryLedClock.scr" /s) ||
+    status=no-frame
+  pid=$(sed -n 's/^pid=\([0-9]*\).*/\1/p' <<<"$line")
+  first=$(sed -n 's/.*first_frame_ms=\(-*[0-9]*\).*/\1/p' <<<"$line")
+  [[ -n $pid ]] || { log "desk $monitors/$rep: no pid ($line)"; return 0; }
+  BLC_STARTED_PIDS+=("$pid")
+  local t0 own0 ns0 xns0
+  t0=$(date +%s.%N)
+  own0=$(blc_cpu_ticks "$pid")
+  ns0=$(blc_cpu_ns "$pid")
+  xns0=$(blc_cpu_ns "$BLC_XORG_PID")
+  while awk -v s="$launched" -v w="$window" -v n="$(date +%s.%N)" 'BEGIN {exit !(n < s + w)}'; do
+    blc_alive "$pid" || { status=ended-early; break; }
+    sleep 0.5
+  done
+  local t1 own1 ns1 xns1 hwm
+  t1=$(date +%s.%N)
+  own1=$(blc_cpu_ticks "$pid")
+  ns1=$(blc_cpu_ns "$pid")
+  xns1=$(blc_cpu_ns "$BLC_XORG_PID")
+  hwm=$(blc_status_kb "$pid" VmHWM)
+  blc_stop "$pid"
+  awk -v m="$monitors" -v rep="$rep" -v first="${first:--1}" -v tck="$CLK_TCK" -v own0="$own0" \
+    -v own1="$own1" -v ns0="$ns0" -v ns1="$ns1" -v xns0="$xns0" -v xns1="$xns1" -v t0="$t0" \
+    -v t1="$t1" -v hwm="${hwm:-0}" -v st="$status" 'BEGIN {
+      minutes = (t1 - t0) / 60
+      printf "%s %s %d %.4f %.5f %.5f %d %s\n", m, rep, first, (own1 - own0) / tck / minutes,
+        (ns1 - ns0) / 1e9 / minutes, (xns1 - xns0) / 1e9 / minutes, hwm, st
+    }' >>"$work/desk_runs.txt"
+  log "desk $monitors/$rep: $(tail -n 1 "$work/desk_runs.txt")"
+  sleep 1
+}
+
+desk_part() {
+  [[ -f $scr && -f $probe ]] || { log "desk: needs the saver and $probe"; return 0; }
+  [[ $(id -u) == 0 ]] || { log "desk: Xorg's dummy driver needs root; skipped"; return 0; }
+  log "desk: Xorg's dummy driver, window ${window} s, ${repeats} repeats"
+  blc_start_dummy_xorg "$work"
+  blc_boot_prefix
+  mkdir -p "$work/desk"
+  cp "$scr" "$work/desk/"
+  : >"$work/desk_runs.txt"
+  for ((rep = 1; rep <= repeats; rep++)); do
+    # Alternate which desk goes first.
+    if ((rep % 2)); then desk_run 1 "$rep"; desk_run 2 "$rep"; else desk_run 2 "$rep"; desk_run 1 "$rep"; fi
+  done
+  blc_cleanup
+  blc_stop_dummy_xorg
+  mkdir -p "$results/raw"
+  cp "$work/desk_runs.txt" "$results/raw/desk_runs.txt"
+  "$root/bench/desk_report.sh" "$results/raw/desk_runs.txt" "$window" "$repeats" \
+    "$(wine --version 2>/dev/null || echo unknown)" >"$results/DESK.md"
+  log "done: $results/DESK.md"
+}
+if ((desk == 2)); then
+  desk_part
+  exit 0
+fi
+if ((native_only)); then
+  "$root/bench/native.sh" "$out" "$results" "$window" "$repeats"
+  exit 0
+fi
 
 # --- 1. per tick on the null desktop ---------------------------------------------
 log "ticks: allocations, callgrind, Google Benchmark"
@@ -243,4 +335,8 @@ if ((profile)) && [[ -f $scr ]]; then
   "$root/bench/profile.sh" "$scr" "$floor" "$bin/frame_probe" "$results" \
     "$((window < 60 ? window : 60))" "$([[ -x $floor_imports ]] && echo "$floor_imports")"
 fi
-log "done: $results/RESULTS.md"
+log "native: the Linux hack"
+"$root/bench/native.sh" "$out" "$results" "$window" "$repeats"
+log "done: $results/RESULTS.md, $results/NATIVE.md"
+((desk)) && desk_part
+exit 0

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds both trees: the native one (core, tests, tools) and the MinGW-w64 one
-# that makes the saver. BUILD_DIR picks another output folder (default build/).
+# Builds both trees: the native one (core, tests, tools, and the Linux hack at
+# build/linux/binaryledclock) and the MinGW-w64 one that makes the saver.
+# BUILD_DIR picks another output folder (default build/).
 # "build.sh saver" builds the saver alone.
 set -euo pipefail
 what=${1:-all}
@@ -15,5 +16,5 @@ cmake --build "$out/win64" -j "$jobs"
 [ "$what" = saver ] && exit 0
 
 cmake -S "$root" -B "$out/native" -DCMAKE_BUILD_TYPE=Release -DBLC_WERROR="$werror" \
-  -DBLC_SCR="$out/win64/BinaryLedClock.scr" >/dev/null
+  -DBLC_SCR="$out/win64/BinaryLedClock.scr" -DBLC_HACK_DIR="$out/linux" >/dev/null
 cmake --build "$out/native" -j "$jobs"

@@ -20,7 +20,12 @@ int ShiftBit(int held, int bit) { return GetKeyState(held) < 0 ? bit : 0; }
 }  // namespace
 
 FormHost::FormHost(HINSTANCE instance, desktop::Form& form)
-    : instance_(instance), form_(form), lamps_(instance), cursor_(instance) {}
+    : instance_(instance),
+      form_(form),
+      lamps_(instance),
+      cursor_(instance),
+      coverWindows_(instance, cursor_.get()),
+      covers_(coverWindows_) {}
 
 FormHost::~FormHost() {
   if (window_) {
@@ -113,6 +118,10 @@ void FormHost::Changed(desktop::Control& control, desktop::Property property) {
   if (&control == &form_) {
     if (property == desktop::Property::Visible || property == desktop::Property::WindowState) {
       ShowForState();
+      if (form_.CoverOtherMonitors && form_.Visible() && !coversLaid_) {
+        coversLaid_ = true;
+        covers_.Lay();
+      }
     }
     return;
   }
@@ -187,6 +196,9 @@ LRESULT FormHost::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_GETMINMAXINFO:
       FillMonitor(*reinterpret_cast<MINMAXINFO*>(lParam));
       return 0;
+    case WM_DISPLAYCHANGE:
+      if (coversLaid_) covers_.Lay();
+      break;
     case WM_DPICHANGED:
       DpiChanged(LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
       return 0;

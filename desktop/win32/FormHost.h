@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "desktop/Controls.h"
+#include "desktop/MonitorCovers.h"
 #include "desktop/win32/GdiObjects.h"
 #include "desktop/win32/InvisibleCursor.h"
 #include "desktop/win32/LampBitmaps.h"
+#include "desktop/win32/Win32Covers.h"
 
 namespace desktop::win32 {
 
@@ -26,6 +28,8 @@ class FormHost final : public desktop::FormPeer {
   void StartTimers();
   // Raises the form's Load event; sizes change into Resize from here on.
   void RaiseLoad();
+  // The other monitors' covers, laid when the form is first shown.
+  desktop::MonitorCovers& covers() { return covers_; }
 
   // FormPeer
   Handle WindowHandle() const override;
@@ -67,6 +71,9 @@ class FormHost final : public desktop::FormPeer {
   LampBitmaps lamps_;
   MemoryDc blitDc_;
   InvisibleCursor cursor_;
+  Win32Covers coverWindows_;
+  desktop::MonitorCovers covers_;
+  bool coversLaid_ = false;
 };
 
 }  // namespace desktop::win32

@@ -19,7 +19,10 @@ int RunForm(const FormFactory& makeForm, const char* appTitle) {
   }
   FormHost host(instance, *form);
   // Without a window Load still runs: the prompt and the ends need none.
-  if (host.Create()) services.SetOwnerWindow(host.window());
+  if (host.Create()) {
+    services.SetOwnerWindow(host.window());
+    services.StackWithForm(host.window(), &host.covers());
+  }
   form->Attach(&host);
   host.StartTimers();
   host.RaiseLoad();

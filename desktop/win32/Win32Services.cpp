@@ -8,7 +8,11 @@ namespace desktop::win32 {
 std::int32_t Win32Services::SetWindowPos(Handle window, Handle insertAfter, std::int32_t x,
                                          std::int32_t y, std::int32_t cx, std::int32_t cy,
                                          std::uint32_t flags) {
-  return ::SetWindowPos(ToHwnd(window), ToHwnd(insertAfter), x, y, cx, cy, flags);
+  const BOOL done = ::SetWindowPos(ToHwnd(window), ToHwnd(insertAfter), x, y, cx, cy, flags);
+  if (done && covers_ && ToHwnd(window) == form_ && !(flags & SWP_NOZORDER)) {
+    covers_->Follow(window, insertAfter);
+  }
+  return done;
 }
 
 std::int32_t Win32Services::SetForegroundWindow(Handle window) {

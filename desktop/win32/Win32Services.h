@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "desktop/MonitorCovers.h"
 #include "desktop/Services.h"
 
 namespace desktop::win32 {
@@ -16,6 +17,11 @@ class Win32Services final : public desktop::Services {
 
   // The window that owns the message box, once there is one.
   void SetOwnerWindow(HWND owner) { owner_ = owner; }
+  // Covers that go where the form's window is stacked, with it.
+  void StackWithForm(HWND form, desktop::MonitorCovers* covers) {
+    form_ = form;
+    covers_ = covers;
+  }
 
   std::int32_t SetWindowPos(Handle window, Handle insertAfter, std::int32_t x, std::int32_t y,
                             std::int32_t cx, std::int32_t cy, std::uint32_t flags) override;
@@ -40,6 +46,8 @@ class Win32Services final : public desktop::Services {
   std::string appTitle_;
   std::string appPath_;  // the program file does not move while it runs
   HWND owner_ = nullptr;
+  HWND form_ = nullptr;
+  desktop::MonitorCovers* covers_ = nullptr;
   std::shared_ptr<const PictureData> pictures_[3];
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <stdexcept>
 
 #include "desktop/Resume.h"
 
@@ -55,7 +56,7 @@ ScriptedDesktop::ScriptedDesktop() {
 
 ScriptedDesktop::~ScriptedDesktop() = default;
 
-void ScriptedDesktop::Host(std::unique_ptr<desktop::Form> form) {
+void ScriptedDesktop::Host(std::unique_ptr<desktop::Form> form, bool hosted) {
   form_ = std::move(form);
   form_->Attach(this);
   for (desktop::Control* control : form_->Controls()) {
@@ -63,7 +64,7 @@ void ScriptedDesktop::Host(std::unique_ptr<desktop::Form> form) {
       if (timer->Enabled && timer->Interval > 0) timers_.push_back({timer, nowMs_ + timer->Interval});
     }
   }
-  Dispatch([&] { form_->Load(); });
+  Dispatch([&] { hosted ? form_->LoadHosted() : form_->Load(); });
 }
 
 template <class Handler>
@@ -201,19 +202,24 @@ std::int32_t ScriptedDesktop::SetWindowPos(desktop::Handle window, desktop::Hand
                             std::to_string(insertAfter) + "," + std::to_string(x) + "," +
                             std::to_string(y) + "," + std::to_string(cx) + "," +
                             std::to_string(cy) + "," + std::to_string(flags) + ")");
+  constexpr std::uint32_t kNoZOrder = 0x4;
+  if (window == kWindow && !(flags & kNoZOrder)) {
+    if (insertAfter == desktop::kTopmost) ToTop(kWindow);
+    covers_.Follow(kWindow, insertAfter);
+  }
   return 1;
 }
 
 std::int32_t ScriptedDesktop::SetForegroundWindow(desktop::Handle window) {
   Enter("SetForegroundWindow", "SetForegroundWindow(" + std::to_string(window) + ")");
-  activeWindow = window;
+  Activated(window);
   return 1;
 }
 
 desktop::Handle ScriptedDesktop::SetActiveWindow(desktop::Handle window) {
   Enter("SetActiveWindow", "SetActiveWindow(" + std::to_string(window) + ")");
   const desktop::Handle previous = activeWindow;
-  activeWindow = window;
+  Activated(window);
   return previous;
 }
 
@@ -367,6 +373,13 @@ void ScriptedDesktop::Changed(desktop::Control& control, desktop::Property prope
   Record(control.DisplayName() + "." + PropertyName(property) + "=" + value);
 
   if (&control != form_.get()) return;
+  // The covers come with the form's first showing, as the real toolkit lays them.
+  const bool shows =
+      property == desktop::Property::Visible || property == desktop::Property::WindowState;
+  if (shows && form_->Visible() && form_->CoverOtherMonitors && !coversLaid_) {
+    coversLaid_ = true;
+    covers_.Lay();
+  }
   if (property == desktop::Property::Visible && form_->Visible()) {
     // Shown: a form designed maximised takes the screen; a shown form is resized once.
     const int before = clientWidth_;
@@ -375,6 +388,99 @@ void ScriptedDesktop::Changed(desktop::Control& control, desktop::Property prope
   } else if (property == desktop::Property::WindowState) {
     UpdateClientSize();
   }
+}
+
+// --- the desk's monitors and the covers --------------------------------------
+
+void ScriptedDesktop::SetMonitors(const std::vector<Monitor>& monitors) {
+  monitors_ = monitors;
+  for (const Monitor& monitor : monitors_) {
+    if (!monitor.primary) continue;
+    screenWidth = monitor.rect.right - monitor.rect.left;
+    screenHeight = monitor.rect.bottom - monitor.rect.top;
+    dpi = monitor.dpi;
+  }
+}
+
+void ScriptedDesktop::ChangeDisplay(const std::vector<Monitor>& monitors) {
+  SetMonitors(monitors);
+  if (coversLaid_) covers_.Lay();
+}
+
+void ScriptedDesktop::ClickCover(desktop::Handle cover) {
+  const Cover* clicked = CoverOf(cover);
+  if (!clicked || clicked->destroyed || !clicked->shown) {
+    throw std::logic_error("no cover " + std::to_string(cover) + " to click");
+  }
+  // Shown under the pointer, it takes the click but not activation, and
+  // the pointer has not moved.
+}
+
+void ScriptedDesktop::RaiseWindow(desktop::Handle window) { ToTop(window); }
+
+void ScriptedDesktop::ToTop(desktop::Handle window) {
+  zOrder_.erase(std::remove(zOrder_.begin(), zOrder_.end(), window), zOrder_.end());
+  zOrder_.insert(zOrder_.begin(), window);
+}
+
+std::vector<desktop::ScreenRect> ScriptedDesktop::LiveCoverRects() const {
+  std::vector<desktop::ScreenRect> rects;
+  for (const Cover& cover : coversMade_) {
+    if (!cover.destroyed) rects.push_back(cover.rect);
+  }
+  return rects;
+}
+
+Cover* ScriptedDesktop::CoverOf(desktop::Handle handle) {
+  for (Cover& cover : coversMade_) {
+    if (cover.handle == handle) return &cover;
+  }
+  return nullptr;
+}
+
+void ScriptedDesktop::Activated(desktop::Handle window) {
+  activeWindow = window;
+  if (Cover* cover = CoverOf(window)) cover->activatedEver = true;
+}
+
+std::vector<desktop::Monitor> ScriptedDesktop::ListMonitors() {
+  if (ShouldFail("EnumDisplayMonitors")) throw desktop::PlatformError("EnumDisplayMonitors failed");
+  std::vector<desktop::Monitor> listed;
+  for (const Monitor& monitor : monitors_) listed.push_back({monitor.rect, monitor.primary});
+  return listed;
+}
+
+desktop::Handle ScriptedDesktop::MakeCover(const desktop::ScreenRect& rect) {
+  if (ShouldFail("CreateWindowExA")) throw desktop::PlatformError("CreateWindowExA failed");
+  Cover cover;
+  cover.handle = kFirstCover + static_cast<desktop::Handle>(coversMade_.size());
+  cover.rect = rect;
+  cover.shown = true;
+  coversMade_.push_back(cover);
+  ToTop(cover.handle);  // made topmost
+  return cover.handle;
+}
+
+void ScriptedDesktop::MoveCover(desktop::Handle cover, const desktop::ScreenRect& rect) {
+  if (ShouldFail("SetWindowPos")) throw desktop::PlatformError("SetWindowPos failed");
+  CoverOf(cover)->rect = rect;
+}
+
+void ScriptedDesktop::StackCover(desktop::Handle cover, desktop::Handle insertAfter) {
+  if (ShouldFail("SetWindowPos")) throw desktop::PlatformError("SetWindowPos failed");
+  ++CoverOf(cover)->stacks;
+  if (insertAfter == desktop::kTopmost) ToTop(cover);
+}
+
+desktop::Handle ScriptedDesktop::WindowAbove(desktop::Handle window) {
+  if (ShouldFail("GetWindow")) throw desktop::PlatformError("GetWindow failed");
+  const auto at = std::find(zOrder_.begin(), zOrder_.end(), window);
+  return at == zOrder_.begin() || at == zOrder_.end() ? 0 : *(at - 1);
+}
+
+void ScriptedDesktop::DestroyCover(desktop::Handle cover) noexcept {
+  if (Cover* destroyed = CoverOf(cover)) destroyed->destroyed = true;
+  zOrder_.erase(std::remove(zOrder_.begin(), zOrder_.end(), cover), zOrder_.end());
 }
 
 }  // namespace fake

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "desktop/Controls.h"
+#include "desktop/MonitorCovers.h"
 #include "desktop/Services.h"
 
 namespace fake {
@@ -24,10 +25,30 @@ constexpr int kArchive = 0x20;
 
 enum class FailMode { Once, Always };
 
-class ScriptedDesktop final : public desktop::Services, public desktop::FormPeer {
+// A monitor of the scripted desk.
+struct Monitor {
+  desktop::ScreenRect rect;
+  int dpi = 96;
+  bool primary = false;
+};
+
+// A cover the backend made over a monitor.
+struct Cover {
+  desktop::Handle handle = 0;
+  desktop::ScreenRect rect;
+  bool shown = false;
+  bool destroyed = false;
+  bool activatedEver = false;  // set active or foreground at any time
+  int stacks = 0;              // times stacked since made
+};
+
+class ScriptedDesktop final : public desktop::Services,
+                              public desktop::FormPeer,
+                              public desktop::CoverWindows {
  public:
   static constexpr desktop::Handle kWindow = 0x1001;
   static constexpr desktop::Handle kOtherWindow = 0x2002;
+  static constexpr desktop::Handle kFirstCover = 0x3001;
 
   ScriptedDesktop();
   ~ScriptedDesktop() override;
@@ -38,7 +59,15 @@ class ScriptedDesktop final : public desktop::Services, public desktop::FormPeer
   F& Start() {
     auto form = std::make_unique<F>(*this);
     F& ref = *form;
-    Host(std::move(form));
+    Host(std::move(form), false);
+    return ref;
+  }
+  // The same, raising LoadHosted: a host program owns the screen and the end.
+  template <class F>
+  F& StartHosted() {
+    auto form = std::make_unique<F>(*this);
+    F& ref = *form;
+    Host(std::move(form), true);
     return ref;
   }
 
@@ -72,6 +101,16 @@ class ScriptedDesktop final : public desktop::Services, public desktop::FormPeer
   void Advance(int ms);
   // Another program's window takes activation.
   void StealActivation(desktop::Handle window = kOtherWindow) { activeWindow = window; }
+  // The desk's monitors; the form's screen size and DPI become the primary's.
+  // Listing them fails as "EnumDisplayMonitors", making a cover as
+  // "CreateWindowExA", moving or stacking one as "SetWindowPos".
+  void SetMonitors(const std::vector<Monitor>& monitors);
+  // A monitor added, removed or moved while running (WM_DISPLAYCHANGE).
+  void ChangeDisplay(const std::vector<Monitor>& monitors);
+  // A click with no movement on a cover; a cover never takes activation.
+  void ClickCover(desktop::Handle cover);
+  // Another program's topmost window comes to the top, not taking activation.
+  void RaiseWindow(desktop::Handle window = kOtherWindow);
 
   // --- what happened ------------------------------------------------------
   bool ended() const { return ended_; }
@@ -91,6 +130,12 @@ class ScriptedDesktop final : public desktop::Services, public desktop::FormPeer
   std::int16_t lastKeyCode() const { return lastKeyCode_; }
   long long nowMs() const { return nowMs_; }
   desktop::TimeOfDay Clock() const;
+  // Every cover made, in order, destroyed ones included.
+  const std::vector<Cover>& coversMade() const { return coversMade_; }
+  // The rectangles of the covers there are now, in the order made.
+  std::vector<desktop::ScreenRect> LiveCoverRects() const;
+  // The shown windows, top first.
+  const std::vector<desktop::Handle>& zOrder() const { return zOrder_; }
 
   // --- Services -------------------------------------------------------------
   std::int32_t SetWindowPos(desktop::Handle window, desktop::Handle insertAfter, std::int32_t x,
@@ -120,6 +165,14 @@ class ScriptedDesktop final : public desktop::Services, public desktop::FormPeer
   void Setting(desktop::Control& control, desktop::Property property) override;
   void Changed(desktop::Control& control, desktop::Property property) override;
 
+  // --- CoverWindows ---------------------------------------------------------
+  std::vector<desktop::Monitor> ListMonitors() override;
+  desktop::Handle MakeCover(const desktop::ScreenRect& rect) override;
+  void MoveCover(desktop::Handle cover, const desktop::ScreenRect& rect) override;
+  void StackCover(desktop::Handle cover, desktop::Handle insertAfter) override;
+  desktop::Handle WindowAbove(desktop::Handle window) override;
+  void DestroyCover(desktop::Handle cover) noexcept override;
+
  private:
   struct Answer {
     int answer;
@@ -134,7 +187,7 @@ class ScriptedDesktop final : public desktop::Services, public desktop::FormPeer
     std::int16_t shift;
   };
 
-  void Host(std::unique_ptr<desktop::Form> form);
+  void Host(std::unique_ptr<desktop::Form> form, bool hosted);
   void Record(std::string call);
   // Whether this call of the operation is one set to fail.
   bool ShouldFail(const std::string& operation);
@@ -148,6 +201,9 @@ class ScriptedDesktop final : public desktop::Services, public desktop::FormPeer
   void Dispatch(Handler&& handler);
   std::string Normalise(const std::string& path) const;
   void UpdateClientSize();
+  Cover* CoverOf(desktop::Handle handle);
+  void Activated(desktop::Handle window);
+  void ToTop(desktop::Handle window);
 
   std::unique_ptr<desktop::Form> form_;
   std::vector<TimerState> timers_;
@@ -155,11 +211,11 @@ class ScriptedDesktop final : public desktop::Services, public desktop::FormPeer
   std::deque<Answer> answers_;
   std::map<std::string, FailMode> failures_;
   std::map<std::string, int> failCountdown_;  // calls until the one that fails
-  std::map<std::string, int> files_;  // normalised path -> attributes
+  std::map<std::string, int> files_;          // normalised path -> attributes
   std::vector<std::string> calls_;
   std::shared_ptr<const desktop::PictureData> pictures_[3];
   long long nowMs_ = 0;
-  long long clockMs_ = 0;  // milliseconds since midnight at nowMs_ == 0
+  long long clockMs_ = 0;                       // milliseconds since midnight at nowMs_ == 0
   int clientWidth_ = 445, clientHeight_ = 277;  // pixels: the design size
   bool recording_ = true;
   bool ended_ = false;
@@ -168,6 +224,11 @@ class ScriptedDesktop final : public desktop::Services, public desktop::FormPeer
   int depth_ = 0;
   bool modal_ = false;  // a message box has the keyboard
   std::int16_t lastKeyCode_ = -1;
+  std::vector<Monitor> monitors_{{{0, 0, 1920, 1080}, 96, true}};
+  std::vector<Cover> coversMade_;
+  std::vector<desktop::Handle> zOrder_{kWindow};
+  desktop::MonitorCovers covers_{*this};
+  bool coversLaid_ = false;
 };
 
 }  // namespace fake

@@ -61,7 +61,7 @@ void E2eEnvironment::Prepare() {
   prefix_->ImportRegistry(screen_->Display(), RegistryText(dpi_));
   prefix_->StartServer(screen_->Display());
   std::filesystem::create_directories(prefix_->DriveC() + "/e2e");
-  for (const char* helper : {"launcher", "activator", "probe"}) {
+  for (const char* helper : {"launcher", "activator", "probe", "topmost"}) {
     CopyFile(std::string(BLC_E2E_HELPERS_DIR) + "/" + helper + ".exe",
              prefix_->DriveC() + "/e2e/" + helper + ".exe");
   }
@@ -78,6 +78,7 @@ void E2eEnvironment::TearDown() {
     EXPECT_TRUE(strays.empty()) << strays.size() << " processes of the prefix outlived the run";
   }
   screen_.reset();
+  desk_.reset();
   prefix_.reset();
   // After a failure the logs stay for a look; the prefix goes in any case.
   const bool failed = ::testing::UnitTest::GetInstance()->failed_test_count() > 0;
@@ -112,6 +113,7 @@ void E2eEnvironment::UseScreen(int width, int height, int dpi) {
   x_.reset();
   prefix_->Stop();
   screen_.reset();
+  desk_.reset();
   screen_ = std::make_unique<VirtualScreen>(width, height);
   prefix_->StartServer(screen_->Display());
   if (dpi != dpi_) {
@@ -120,6 +122,29 @@ void E2eEnvironment::UseScreen(int width, int height, int dpi) {
   }
   x_ = std::make_unique<XSession>(screen_->Display());
   RecordFigure("screen restart", MillisSince(restart));
+}
+
+void E2eEnvironment::UseDesk(const std::vector<DeskOutput>& outputs, int dpi) {
+  if (!prefix_) throw std::runtime_error("the prefix did not boot");
+  const auto restart = Clock::now();
+  x_.reset();
+  prefix_->Stop();
+  screen_.reset();
+  if (!desk_) desk_ = std::make_unique<DummyDesk>(work_ + "/logs");
+  desk_->Lay(outputs);
+  prefix_->StartServer(desk_->Display());
+  if (dpi != dpi_) {
+    prefix_->ImportRegistry(desk_->Display(), RegistryText(dpi));
+    dpi_ = dpi;
+  }
+  x_ = std::make_unique<XSession>(desk_->Display());
+  RecordFigure("desk layout", MillisSince(restart));
+}
+
+const std::string& E2eEnvironment::Display() const {
+  if (screen_) return screen_->Display();
+  if (desk_) return desk_->Display();
+  throw std::runtime_error("no screen: an earlier restart failed");
 }
 
 SaverCopy E2eEnvironment::InstallSaver() {
@@ -134,10 +159,10 @@ SaverCopy E2eEnvironment::InstallSaver() {
 
 WineRun E2eEnvironment::Launch(const std::string& program, const std::string& commandTail,
                                const EnvVars& extra) {
-  if (!screen_ || !prefix_) throw std::runtime_error("no screen: an earlier restart failed");
+  if (!prefix_) throw std::runtime_error("no prefix: the boot failed");
   RunOptions options;
-  options.display = screen_->Display();
-  options.env = prefix_->Env(screen_->Display());
+  options.display = Display();
+  options.env = prefix_->Env(Display());
   for (const auto& [name, value] : extra) options.env[name] = value;
   options.launcher = Helper("launcher");
   options.program = program;

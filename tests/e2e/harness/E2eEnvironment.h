@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "DummyDesk.h"
 #include "VirtualScreen.h"
 #include "WinePrefix.h"
 #include "WineRun.h"
@@ -28,6 +29,9 @@ class E2eEnvironment : public ::testing::Environment {
 
   // Restarts the screen (and the prefix's processes) when size or DPI differ.
   void UseScreen(int width, int height, int dpi = 96);
+  // Moves the run onto a desk of several monitors (Xorg's dummy driver), laid
+  // out as given; the prefix's processes restart on it.
+  void UseDesk(const std::vector<DeskOutput>& outputs, int dpi = 96);
   int Dpi() const { return dpi_; }
   XSession& X() {
     if (!x_) throw std::runtime_error("no X session: an earlier restart failed");
@@ -41,7 +45,7 @@ class E2eEnvironment : public ::testing::Environment {
   // Starts program (a Windows path) with exactly: "program" + commandTail.
   WineRun Launch(const std::string& program, const std::string& commandTail,
                  const EnvVars& extra = {});
-  // The Windows path of a helper program: "launcher", "activator", "probe".
+  // The Windows path of a helper program: "launcher", "activator", "probe", "topmost".
   std::string Helper(const std::string& name) const;
 
   // Each call of the browser the prefix opened, one argument text a line.
@@ -50,6 +54,7 @@ class E2eEnvironment : public ::testing::Environment {
 
  private:
   void Prepare();
+  const std::string& Display() const;
   std::string RegistryText(int dpi) const;
 
   std::string work_;
@@ -57,6 +62,7 @@ class E2eEnvironment : public ::testing::Environment {
   int dpi_ = 96;
   int runs_ = 0;
   std::unique_ptr<VirtualScreen> screen_;
+  std::unique_ptr<DummyDesk> desk_;  // in use while screen_ is not
   std::unique_ptr<WinePrefix> prefix_;
   std::unique_ptr<XSession> x_;
   double startedAt_ = 0;

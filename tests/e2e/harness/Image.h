@@ -22,4 +22,21 @@ struct Image {
   }
 };
 
+// The part of a screenshot that a window covers.
+inline Image Crop(const Image& shot, int left, int top, int width, int height) {
+  Image part;
+  part.width = width;
+  part.height = height;
+  part.rgb.reserve(static_cast<std::size_t>(width) * height * 3);
+  for (int y = top; y < top + height; ++y) {
+    for (int x = left; x < left + width; ++x) {
+      const Rgb p = shot.At(x, y);
+      part.rgb.push_back(static_cast<std::uint8_t>(p.r < 0 ? 0 : p.r));
+      part.rgb.push_back(static_cast<std::uint8_t>(p.g < 0 ? 0 : p.g));
+      part.rgb.push_back(static_cast<std::uint8_t>(p.b < 0 ? 0 : p.b));
+    }
+  }
+  return part;
+}
+
 }  // namespace e2e

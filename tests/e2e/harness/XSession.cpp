@@ -102,6 +102,40 @@ Image XSession::Capture() {
   return image;
 }
 
+unsigned long XSession::CreateWindow(int x, int y, int width, int height) {
+  const int screen = DefaultScreen(display_);
+  // White, so a picture that leaves any of it unpainted shows.
+  const Window window = XCreateSimpleWindow(
+      display_, RootWindow(display_, screen), x, y, static_cast<unsigned>(width),
+      static_cast<unsigned>(height), 0, 0, WhitePixel(display_, screen));
+  XSelectInput(display_, window, ExposureMask);
+  XMapWindow(display_, window);
+  XSync(display_, False);
+  return window;
+}
+
+void XSession::DestroyWindow(unsigned long window) {
+  XDestroyWindow(display_, window);
+  XSync(display_, False);
+}
+
+void XSession::ResizeWindow(unsigned long window, int width, int height) {
+  XResizeWindow(display_, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  XSync(display_, False);
+}
+
+void XSession::SendDeleteWindow(unsigned long window) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display_, window, False, NoEventMask, &event);
+  XSync(display_, False);
+}
+
 void XSession::Key(const std::string& keysym) {
   const KeySym symbol = XStringToKeysym(keysym.c_str());
   const KeyCode code = symbol == NoSymbol ? 0 : XKeysymToKeycode(display_, symbol);

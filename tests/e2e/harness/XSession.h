@@ -38,6 +38,13 @@ class XSession {
   bool FullScreenWindowShown();
   Image Capture();
 
+  // Windows of the test's own, for a program to draw in; mapped at once.
+  unsigned long CreateWindow(int x, int y, int width, int height);
+  void DestroyWindow(unsigned long window);
+  void ResizeWindow(unsigned long window, int width, int height);
+  // What a window manager sends when the user closes a window.
+  void SendDeleteWindow(unsigned long window);
+
   // Keys by X keysym name ("a", "Escape", "space", "Left", "Alt_L").
   void Key(const std::string& keysym);
   void MoveTo(int x, int y);

@@ -1,8 +1,22 @@
-// Reports what a program started under this prefix sees: its command line
-// and the system DPI.
+// Reports what a program started under this prefix sees: its command line,
+// the system DPI and the monitors, one "monitor=" line each.
 #include <windows.h>
 
 #include <cstdio>
+
+namespace {
+
+BOOL CALLBACK PrintMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM) {
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (!GetMonitorInfoA(monitor, &info)) return TRUE;
+  const RECT& r = info.rcMonitor;
+  std::printf("monitor=%ld,%ld,%ld,%ld%s\n", r.left, r.top, r.right, r.bottom,
+              (info.dwFlags & MONITORINFOF_PRIMARY) ? " primary" : "");
+  return TRUE;
+}
+
+}  // namespace
 
 int main() {
   using SetAwareness = BOOL(WINAPI*)(HANDLE);
@@ -16,5 +30,7 @@ int main() {
   if (setAwareness) setAwareness(reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-4)));
   std::printf("cmdline=[%s]\n", GetCommandLineA());
   std::printf("dpi=%u\n", getDpi ? getDpi() : 0u);
+  std::printf("monitors=%d\n", GetSystemMetrics(SM_CMONITORS));
+  EnumDisplayMonitors(nullptr, nullptr, &PrintMonitor, 0);
   return 0;
 }

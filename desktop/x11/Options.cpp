@@ -1,0 +1,76 @@
+#include "desktop/x11/Options.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+
+namespace desktop::x11 {
+
+namespace {
+
+// "-root" and "--root" alike, as the daemon writes either.
+bool Is(const std::string& arg, const char* name) {
+  return arg == std::string("-") + name || arg == std::string("--") + name;
+}
+
+}  // namespace
+
+bool ParseWindowId(const std::string& text, unsigned long& id) {
+  const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+  const std::string digits = hex ? text.substr(2) : text;
+  if (digits.empty()) return false;
+  for (char c : digits) {
+    const bool ok =
+        hex ? std::isxdigit(static_cast<unsigned char>(c)) != 0 : (c >= '0' && c <= '9');
+    if (!ok) return false;
+  }
+  errno = 0;
+  const unsigned long long value = std::strtoull(digits.c_str(), nullptr, hex ? 16 : 10);
+  if (errno == ERANGE || value > 0xFFFFFFFFull) return false;
+  id = static_cast<unsigned long>(value);
+  return true;
+}
+
+Options ParseOptions(const std::vector<std::string>& args, const char* hostWindowVariable) {
+  Options options;
+  bool root = false, haveId = false;
+  unsigned long id = 0;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    const bool takesValue = Is(arg, "window-id") || Is(arg, "chime");
+    if (takesValue && i + 1 == args.size()) throw BadArguments(arg + " needs a value");
+    if (Is(arg, "root")) {
+      root = true;
+    } else if (Is(arg, "window-id")) {
+      if (!ParseWindowId(args[++i], id)) {
+        throw BadArguments("window id \"" + args[i] + "\" is not a number");
+      }
+      haveId = true;
+    } else if (Is(arg, "chime")) {
+      options.chime = args[++i];
+      if (options.chime.empty()) throw BadArguments(arg + " needs a file name");
+    } else if (Is(arg, "version")) {
+      options.version = true;
+    } else if (Is(arg, "help") || arg == "-h") {
+      options.help = true;
+    } else {
+      throw BadArguments("unknown option \"" + arg + "\"");
+    }
+  }
+
+  if (hostWindowVariable && *hostWindowVariable) {
+    if (!ParseWindowId(hostWindowVariable, options.window)) {
+      throw BadArguments(std::string("XSCREENSAVER_WINDOW \"") + hostWindowVariable +
+                         "\" is not a number");
+    }
+    options.target = Target::HostWindow;
+  } else if (haveId) {
+    options.window = id;
+    options.target = Target::HostWindow;
+  } else if (root) {
+    options.target = Target::Root;
+  }
+  return options;
+}
+
+}  // namespace desktop::x11

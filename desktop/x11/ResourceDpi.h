@@ -1,0 +1,12 @@
+#pragma once
+// The display's DPI from the X resource database text (Xft.dpi), as desktop
+// toolkits on X read it.
+namespace desktop::x11 {
+
+constexpr int kDefaultDpi = 96;
+
+// Xft.dpi rounded, or 96 when the text is null, has no such line, or the
+// value is not a sensible positive number.
+int DpiFromResources(const char* resources);
+
+}  // namespace desktop::x11

@@ -1,0 +1,67 @@
+#include "desktop/x11/Run.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "desktop/x11/FormHost.h"
+#include "desktop/x11/X11Services.h"
+
+namespace desktop::x11 {
+
+int RunForm(const FormFactory& makeForm, const Options& options,
+            const std::vector<std::string>& args, const char* appTitle) {
+  // Blocked before any thread starts (the sound's too), so they arrive only here.
+  sigset_t stops;
+  sigemptyset(&stops);
+  sigaddset(&stops, SIGTERM);
+  sigaddset(&stops, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &stops, nullptr);
+  const int signals = signalfd(-1, &stops, SFD_CLOEXEC | SFD_NONBLOCK);
+  if (signals < 0) {
+    std::fprintf(stderr, "binaryledclock: cannot watch for signals\n");
+    return 1;
+  }
+
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) {
+    std::fprintf(stderr, "binaryledclock: cannot open display \"%s\"\n", XDisplayName(nullptr));
+    return 1;
+  }
+  X11Services services(args, options.chime);
+  FormHost host(display, services);
+  const std::string error = host.Open(options, appTitle ? appTitle : "");
+  if (!error.empty()) {
+    std::fprintf(stderr, "binaryledclock: %s\n", error.c_str());
+    return 1;
+  }
+  services.SetHost(&host);
+  std::unique_ptr<desktop::Form> form;
+  try {
+    form = makeForm(services);
+  } catch (...) {
+    std::fprintf(stderr, "binaryledclock: cannot make the window's form\n");
+    return 1;
+  }
+  host.Adopt(*form);
+  host.StartTimers();
+  host.RaiseLoad();
+
+  pollfd watched[2] = {{host.ConnectionFd(), POLLIN, 0}, {signals, POLLIN, 0}};
+  for (;;) {
+    const int timeout = host.EventsQueued() ? 0 : host.MillisToNextTimer();
+    if (poll(watched, 2, timeout) < 0 && errno != EINTR) services.Exit(1);
+    if (watched[1].revents) services.Exit(0);
+    // The connection is read only when it has something: an idle tick makes
+    // no request of the server beyond the lamps it draws.
+    if (watched[0].revents || host.EventsQueued()) host.HandlePendingEvents();
+    host.FireDueTimers();
+    host.Flush();
+  }
+}
+
+}  // namespace desktop::x11

@@ -1,0 +1,54 @@
+#pragma once
+// The services of a Linux desktop under a screen-saver host: the clock, the
+// program's folder and its chime, sound, and the end. What only the own
+// run path needs (activation, the cursor, prompts, the shell) is not here.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "desktop/Services.h"
+#include "desktop/x11/WavePlayer.h"
+
+namespace desktop::x11 {
+
+class FormHost;
+
+class X11Services final : public desktop::Services {
+ public:
+  X11Services(std::vector<std::string> args, std::string chime);
+
+  void SetHost(FormHost* host) { host_ = host; }
+  // Stops the sound and ends the process with code, at once.
+  [[noreturn]] void Exit(int code);
+
+  std::int32_t SetWindowPos(Handle window, Handle insertAfter, std::int32_t x, std::int32_t y,
+                            std::int32_t cx, std::int32_t cy, std::uint32_t flags) override;
+  std::int32_t SetForegroundWindow(Handle window) override;
+  Handle SetActiveWindow(Handle window) override;
+  Handle GetActiveWindow() override;
+  std::int32_t GetCursorPos(PointApi& point) override;
+  std::int32_t sndPlaySoundA(const std::string& file, std::uint32_t flags) override;
+  Handle ShellExecuteA(Handle owner, const std::string& verb, const std::string& file,
+                       const std::string& parameters, const std::string& directory,
+                       std::int32_t showCommand) override;
+  std::string Command() override;
+  int MsgBox(const std::string& prompt, int style) override;
+  void DoEvents() override;
+  const std::string& AppPath() override;
+  std::string Dir(const std::string& path, int attributes) override;
+  TimeOfDay Now() override;
+  Picture LoadPicture(Asset asset) override;
+  [[noreturn]] void End() override;
+
+ private:
+  std::string Posix(const std::string& path);
+
+  std::vector<std::string> args_;
+  std::string chime_;
+  std::string appPath_;  // the executable does not move while it runs
+  FormHost* host_ = nullptr;
+  WavePlayer player_;
+  std::shared_ptr<const PictureData> pictures_[3];
+};
+
+}  // namespace desktop::x11

@@ -1,0 +1,31 @@
+// The Linux hack: the X11 backend hosting Form1 where XScreenSaver asks.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/AppInfo.h"
+#include "app/Form1.h"
+#include "desktop/x11/Options.h"
+#include "desktop/x11/Run.h"
+#include "hack/Version.h"
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  desktop::x11::Options options;
+  try {
+    options = desktop::x11::ParseOptions(args, std::getenv("XSCREENSAVER_WINDOW"));
+  } catch (const desktop::x11::BadArguments& bad) {
+    std::fprintf(stderr, "binaryledclock: %s; %s\n", bad.what(), desktop::x11::kUsage);
+    return 2;
+  }
+  if (options.help) {
+    std::printf("%s\n", desktop::x11::kUsage);
+    return 0;
+  }
+  if (options.version) {
+    std::printf("binaryledclock %s\n", hack::kVersion);
+    return 0;
+  }
+  return desktop::x11::Run<app::Form1>(options, args, app::kAppTitle);
+}

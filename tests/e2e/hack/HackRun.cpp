@@ -1,0 +1,49 @@
+#include "HackRun.h"
+
+#include <atomic>
+
+#include "VirtualScreen.h"
+
+namespace e2e {
+
+VirtualScreen& HackScreen::Screen() {
+  static VirtualScreen screen(1280, 720);
+  return screen;
+}
+
+const std::string& HackScreen::Folder() {
+  static const std::string folder = MakeTempDir("/tmp", "blc-hack-e2e-");
+  return folder;
+}
+
+const char* HackPath() { return BLC_HACK_PATH; }
+
+HackRun::HackRun(std::vector<std::string> args, EnvVars env, const std::string& program) {
+  static std::atomic<int> runs{0};
+  const std::string name = HackScreen::Folder() + "/run" + std::to_string(++runs);
+  stdoutPath_ = name + ".out";
+  stderrPath_ = name + ".err";
+  SpawnOptions options;
+  options.argv = {program.empty() ? HackPath() : program};
+  options.argv.insert(options.argv.end(), args.begin(), args.end());
+  options.env = {{"DISPLAY", HackScreen::Screen().Display()}, {"XSCREENSAVER_WINDOW", ""}};
+  for (const auto& [name, value] : env) options.env[name] = value;
+  options.stdoutPath = stdoutPath_;
+  options.stderrPath = stderrPath_;
+  started_ = Clock::now();
+  process_ = Process(options);
+}
+
+std::optional<ClockTime> WaitForFace(XSession& x, const LampPanel& panel, int left, int top,
+                                     int width, int height, std::chrono::milliseconds timeout) {
+  std::optional<ClockTime> read;
+  WaitUntil(
+      [&] {
+        read = panel.Read(Crop(x.Capture(), left, top, width, height));
+        return read.has_value();
+      },
+      timeout);
+  return read;
+}
+
+}  // namespace e2e

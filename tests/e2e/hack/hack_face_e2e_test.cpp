@@ -1,0 +1,138 @@
+// The hack's face where XScreenSaver asks for it: on the root window, in a
+// window of its own that re-centres when resized, in a window it was given.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "Figures.h"
+#include "HackRun.h"
+#include "SaverWatch.h"
+#include "VirtualScreen.h"
+
+namespace e2e {
+namespace {
+
+using std::chrono::seconds;
+
+constexpr double kPanelWidth = 5055 / 15.0, kPanelHeight = 2535 / 15.0;  // at 96 dpi
+constexpr int kMargin = 8;
+
+// The scale the hack draws at in a window of that size.
+double FitScale(int width, int height) {
+  if (kPanelWidth <= width && kPanelHeight <= height) return 1;
+  return std::min((width - 2 * kMargin) / kPanelWidth, (height - 2 * kMargin) / kPanelHeight);
+}
+
+// The area shows the clock now, centred, and black around the panel.
+void ExpectClock(XSession& x, int left, int top, int width, int height) {
+  const LampPanel panel(width, height, FitScale(width, height));
+  ASSERT_TRUE(WaitForFace(x, panel, left, top, width, height, seconds(5)).has_value())
+      << "no clock in " << width << "x" << height << "+" << left << "+" << top;
+  // Waits past a refresh that may still be drawing.
+  std::optional<ClockTime> shown;
+  ClockTime before, after;
+  Image shot;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        before = LocalNow();
+        shot = Crop(x.Capture(), left, top, width, height);
+        after = LocalNow();
+        shown = panel.Read(shot);
+        return shown && ShowsTimeBetween(*shown, before, after);
+      },
+      seconds(3)))
+      << "shows " << (shown ? shown->Text() : "nothing") << ", clock " << before.Text();
+  std::string firstLit;
+  EXPECT_EQ(panel.LitPixelsOutside(shot, 3, &firstLit), 0)
+      << width << "x" << height << " not black outside the panel: " << firstLit;
+}
+
+TEST(HackFace, OnTheRootWindow) {
+  XSession x(HackScreen::Screen().Display());
+  HackRun run({"--root"});
+  const LampPanel panel(x.Width(), x.Height(), 1.0);
+  ASSERT_TRUE(WaitForFace(x, panel, 0, 0, x.Width(), x.Height(), seconds(10)));
+  RecordFigure("hack: launch to first frame", MillisSince(run.Started()));
+  ExpectClock(x, 0, 0, x.Width(), x.Height());
+  // The face follows the clock.
+  const auto first = panel.Read(x.Capture());
+  ASSERT_TRUE(first);
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        const auto now = panel.Read(x.Capture());
+        return now && now->second != first->second;
+      },
+      seconds(3)));
+  EXPECT_FALSE(run.process().Exited());
+}
+
+TEST(HackFace, OwnWindowRecentresAndScalesWhenResized) {
+  XSession x(HackScreen::Screen().Display());
+  HackRun run({});
+  std::optional<MappedWindow> own;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        for (const MappedWindow& window : x.MappedWindows()) {
+          if (window.name == "Binary LED Clock") own = window;
+        }
+        return own.has_value();
+      },
+      seconds(10)));
+  EXPECT_EQ(own->width, 800);
+  EXPECT_EQ(own->height, 450);
+  ExpectClock(x, own->x, own->y, own->width, own->height);
+
+  // A settings dialog's preview size, then larger again.
+  for (const auto& [width, height] :
+       {std::pair{300, 200}, std::pair{200, 300}, std::pair{1000, 600}}) {
+    SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+    x.ResizeWindow(own->id, width, height);
+    ExpectClock(x, own->x, own->y, width, height);
+  }
+
+  // Closed from the window manager: ends at once and cleanly.
+  x.SendDeleteWindow(own->id);
+  EXPECT_EQ(run.WaitExit(seconds(2)), 0);
+  EXPECT_EQ(run.Stderr(), "");
+}
+
+TEST(HackFace, InAWindowGivenByIdOrByTheHost) {
+  XSession x(HackScreen::Screen().Display());
+  const struct {
+    std::vector<std::string> args;
+    bool byVariable;
+    bool hex;
+  } cases[] = {
+      {{"--window-id"}, false, false},
+      {{"-window-id"}, false, true},
+      {{"--root"}, true, true},  // the host's variable beats --root
+      {{}, true, false},
+  };
+  for (const auto& c : cases) {
+    const unsigned long window = x.CreateWindow(100, 80, 640, 400);
+    char id[32];
+    std::snprintf(id, sizeof id, c.hex ? "0x%lx" : "%lu", window);
+    std::vector<std::string> args = c.args;
+    EnvVars env;
+    if (c.byVariable) {
+      env["XSCREENSAVER_WINDOW"] = id;
+    } else {
+      args.push_back(id);
+    }
+    SCOPED_TRACE(std::string(c.byVariable ? "XSCREENSAVER_WINDOW=" : "") + id);
+    HackRun run(args, env);
+    ExpectClock(x, 100, 80, 640, 400);
+    x.ResizeWindow(window, 320, 180);
+    ExpectClock(x, 100, 80, 320, 180);
+
+    // The host destroys its window: the hack goes with it.
+    const auto destroyed = Clock::now();
+    x.DestroyWindow(window);
+    EXPECT_EQ(run.WaitExit(seconds(2)), 0);
+    RecordFigure("hack: window destroyed to exit", MillisSince(destroyed));
+    EXPECT_EQ(run.Stderr(), "");
+  }
+}
+
+}  // namespace
+}  // namespace e2e

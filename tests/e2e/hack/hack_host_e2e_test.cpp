@@ -1,0 +1,121 @@
+// The hack under its real host: Debian's XScreenSaver daemon on a screen of
+// its own, run as an unprivileged user (it starts no hacks as root), with a
+// settings file that lists only this hack.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <thread>
+
+#include "Figures.h"
+#include "HackRun.h"
+#include "SaverWatch.h"
+#include "VirtualScreen.h"
+
+namespace e2e {
+namespace {
+
+using std::chrono::seconds;
+
+constexpr char kUser[] = "blc-xss";
+
+// Live processes on the display whose program is the one named (the daemon
+// hands its hacks the display with the screen number).
+std::vector<pid_t> Running(const std::string& display, const std::string& program) {
+  std::vector<pid_t> found;
+  for (const std::string& name : {display, display + ".0"}) {
+    for (pid_t pid : ProcessesWithEnv("DISPLAY", name)) {
+      const auto args = ProcessArgs(pid);
+      if (!args.empty() && args[0] == program) found.push_back(pid);
+    }
+  }
+  return found;
+}
+
+int RunCommand(std::vector<std::string> argv) {
+  SpawnOptions options;
+  options.argv = std::move(argv);
+  return RunToEnd(options, seconds(20));
+}
+
+TEST(HackHost, TheDaemonStartsItShowsTheClockAndAKeyEndsIt) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to make the daemon's user";
+  if (RunCommand({"id", "-u", kUser}) != 0) {
+    ASSERT_EQ(RunCommand({"useradd", "-M", "-d", "/nonexistent", "-s", "/usr/sbin/nologin", kUser}),
+              0);
+  }
+
+  // The user reads and runs the hack from a folder of its own.
+  const std::string folder = HackScreen::Folder() + "/host";
+  const std::string home = folder + "/home";
+  const std::string hack = folder + "/binaryledclock";
+  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(home.c_str(), 0755), 0);
+  ASSERT_EQ(chmod(HackScreen::Folder().c_str(), 0755), 0);
+  CopyFile(BLC_HACK_PATH, hack);
+  ASSERT_EQ(chmod(hack.c_str(), 0755), 0);
+  WriteFile(home + "/.xscreensaver",
+            "timeout: 0:30:00\ncycle: 0:00:00\nlock: False\nsplash: False\nfade: False\n"
+            "unfade: False\nmode: one\nselected: 0\n"
+            "programs: \"Binary LED Clock\" " +
+                hack + " --root \\n\n");
+  ASSERT_EQ(RunCommand({"chown", "-R", kUser, home}), 0);
+
+  VirtualScreen screen(1280, 720);
+  XSession x(screen.Display());
+  const std::vector<std::string> asUser = {
+      "runuser", "-u", kUser, "--", "env", "DISPLAY=" + screen.Display(), "HOME=" + home};
+  SpawnOptions daemonOptions;
+  daemonOptions.argv = asUser;
+  daemonOptions.argv.insert(daemonOptions.argv.end(), {"xscreensaver", "-no-splash", "-verbose"});
+  daemonOptions.stderrPath = folder + "/daemon.log";
+  Process daemon(daemonOptions);
+  struct EndDaemon {  // by its own id; its graphics child goes with it
+    std::string display;
+    ~EndDaemon() {
+      for (pid_t pid : Running(display, "xscreensaver")) kill(pid, SIGTERM);
+    }
+  } endDaemon{screen.Display()};
+
+  std::vector<std::string> activate = asUser;
+  activate.insert(activate.end(), {"xscreensaver-command", "-activate"});
+  ASSERT_TRUE(WaitUntil([&] { return RunCommand(activate) == 0; }, seconds(15), seconds(1)))
+      << ReadFile(folder + "/daemon.log");
+  const auto activated = Clock::now();
+
+  std::vector<pid_t> hacks;
+  ASSERT_TRUE(
+      WaitUntil([&] { return !(hacks = Running(screen.Display(), hack)).empty(); }, seconds(10)))
+      << "the daemon started no hack:\n"
+      << ReadFile(folder + "/daemon.log");
+  const LampPanel panel(x.Width(), x.Height(), 1.0);
+  std::optional<ClockTime> shown;
+  ClockTime before, after;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        before = LocalNow();
+        shown = panel.Read(x.Capture());
+        after = LocalNow();
+        return shown && ShowsTimeBetween(*shown, before, after);
+      },
+      seconds(10)))
+      << "shows " << (shown ? shown->Text() : "nothing") << ", clock " << before.Text();
+  RecordFigure("hack: daemon's -activate to the clock", MillisSince(activated));
+
+  // A key makes the daemon unblank and end the hack; it takes no notice of
+  // input in the first moments after blanking.
+  std::this_thread::sleep_for(seconds(2));
+  x.Key("a");
+  const auto pressed = Clock::now();
+  EXPECT_TRUE(WaitUntil([&] { return Running(screen.Display(), hack).empty(); }, seconds(5)))
+      << "the hack still runs after the key";
+  RecordFigure("hack: key to the hack's end under the daemon", MillisSince(pressed));
+  EXPECT_TRUE(WaitUntil([&] { return !panel.Read(x.Capture()).has_value(); }, seconds(2)))
+      << "the clock is still shown";
+  const std::string log = ReadFile(folder + "/daemon.log");
+  EXPECT_NE(log.find("forked \"" + hack + " --root\""), std::string::npos) << log;
+}
+
+}  // namespace
+}  // namespace e2e
