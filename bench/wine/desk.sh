@@ -34,7 +34,9 @@ EndSection
 CONF
   for n in 70 71 72 73 74 75 76 77 78 79; do
     [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] && continue
-    Xorg ":$n" -config "$conf" -noreset -nolisten tcp -logfile "$1/xorg.log" >/dev/null 2>&1 &
+    # The virtual terminal in use, never switched: a console stays as it was.
+    Xorg ":$n" -config "$conf" -noreset -nolisten tcp -novtswitch -sharevts \
+      -logfile "$1/xorg.log" >/dev/null 2>&1 &
     BLC_XORG_PID=$!
     local i
     for i in $(seq 100); do

@@ -273,7 +273,8 @@ void FormHost::KeepAbove(bool above) {
 void FormHost::Changed(desktop::Control& control, desktop::Property property) {
   if (&control == form_) {
     // The size is the host's, or the user's in a window of our own: the
-    // window state asks for nothing here.
+    // window state asks for nothing here. Nor do other monitors: the daemon
+    // gives each its own window and hack.
     if (property != desktop::Property::Visible) return;
     shown_ = form_->Visible();
     if (own_) shown_ ? XMapWindow(display_, window_) : XUnmapWindow(display_, window_);

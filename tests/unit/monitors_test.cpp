@@ -106,16 +106,15 @@ TEST_F(Monitors, OnlyTheRunningSaverCoversTheDesk) {
 }
 
 TEST_F(Monitors, AClickOnACoverLeavesTheFormActive) {
-  desktop.cursor = {2500, 500};  // resting on the right monitor
   StartOn({kPrimary, kRight});
-  desktop.cursor = {2500, 500};
+  desktop.cursor = {2500, 500};  // resting on the right monitor before the first tick
   desktop.Advance(500);
   desktop.ClickCover(desktop.coversMade().at(0).handle);
   EXPECT_FALSE(desktop.coversMade().at(0).activatedEver);
   ExpectRunsThenEndsOnAKey();
 }
 
-TEST_F(Monitors, CoversStayOnTopWithTheFormAndCostARefreshNothingOtherwise) {
+TEST_F(Monitors, CoversAreStackedOnlyWhenAnotherWindowCameAbove) {
   StartOn({kLeft, kPrimary, kRight});
   auto stacks = [&] {
     std::vector<int> counts;

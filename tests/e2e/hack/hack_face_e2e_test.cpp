@@ -17,15 +17,17 @@ using std::chrono::seconds;
 constexpr double kPanelWidth = 5055 / 15.0, kPanelHeight = 2535 / 15.0;  // at 96 dpi
 constexpr int kMargin = 8;
 
-// The scale the hack draws at in a window of that size.
-double FitScale(int width, int height) {
-  if (kPanelWidth <= width && kPanelHeight <= height) return 1;
-  return std::min((width - 2 * kMargin) / kPanelWidth, (height - 2 * kMargin) / kPanelHeight);
+// The scale the hack draws at in a window of that size, at dpi / 96.
+double FitScale(int width, int height, double dpiScale) {
+  const double panelWidth = kPanelWidth * dpiScale, panelHeight = kPanelHeight * dpiScale;
+  if (panelWidth <= width && panelHeight <= height) return dpiScale;
+  return dpiScale *
+         std::min((width - 2 * kMargin) / panelWidth, (height - 2 * kMargin) / panelHeight);
 }
 
 // The area shows the clock now, centred, and black around the panel.
-void ExpectClock(XSession& x, int left, int top, int width, int height) {
-  const LampPanel panel(width, height, FitScale(width, height));
+void ExpectClock(XSession& x, int left, int top, int width, int height, double dpiScale = 1) {
+  const LampPanel panel(width, height, FitScale(width, height, dpiScale));
   ASSERT_TRUE(WaitForFace(x, panel, left, top, width, height, seconds(5)).has_value())
       << "no clock in " << width << "x" << height << "+" << left << "+" << top;
   // Waits past a refresh that may still be drawing.
@@ -64,6 +66,23 @@ TEST(HackFace, OnTheRootWindow) {
       },
       seconds(3)));
   EXPECT_FALSE(run.process().Exited());
+}
+
+TEST(HackFace, LampsAtTheDisplaysDpi) {
+  XSession x(HackScreen::Screen().Display());
+  x.SetResources("Xft.antialias:\t1\nXft.dpi:\t144\n");
+  struct Reset {
+    XSession& x;
+    ~Reset() { x.SetResources(""); }
+  } reset{x};
+  HackRun run({"--root"});
+  ExpectClock(x, 0, 0, x.Width(), x.Height(), 1.5);
+  const LampPanel panel(x.Width(), x.Height(), 1.5);
+  for (int j = 0; j < 5; ++j) {
+    const auto disc = panel.Measure(x.Capture(), 0, j);
+    ASSERT_TRUE(disc.has_value()) << "hour lamp " << j;
+    EXPECT_NEAR(disc->width, 27 * 1.5, 3) << "hour lamp " << j;
+  }
 }
 
 TEST(HackFace, OwnWindowRecentresAndScalesWhenResized) {

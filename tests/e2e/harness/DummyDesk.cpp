@@ -74,8 +74,10 @@ DummyDesk::DummyDesk(const std::string& workDirectory) : work_(workDirectory) {
   StartedServer server = StartXServer(
       [&](const std::string& display) {
         const std::string log = work_ + "/xorg-" + std::to_string(++attempt) + ".log";
-        return std::vector<std::string>{"Xorg",      display, "-config",  config, "-noreset",
-                                        "-nolisten", "tcp",   "-logfile", log};
+        // The virtual terminal in use, never switched: a console stays as it was.
+        return std::vector<std::string>{"Xorg",      display,     "-config", config,
+                                        "-noreset",  "-nolisten", "tcp",     "-novtswitch",
+                                        "-sharevts", "-logfile",  log};
       },
       work_ + "/xorg.out");
   display_ = server.display;

@@ -42,6 +42,8 @@ class XSession {
   unsigned long CreateWindow(int x, int y, int width, int height);
   void DestroyWindow(unsigned long window);
   void ResizeWindow(unsigned long window, int width, int height);
+  // The resource database of the screen (what xrdb sets); "" removes it.
+  void SetResources(const std::string& resources);
   // What a window manager sends when the user closes a window.
   void SendDeleteWindow(unsigned long window);
 
