@@ -1,23 +1,28 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a task needs: run (build and run the saver),
-# test (everything scripts/test.sh runs) or bench. As root it installs what is
-# missing; otherwise it prints the one install line and fails.
+# package (build the release packages), test (everything scripts/test.sh runs)
+# or bench. As root it installs what is missing; otherwise it prints the one
+# install line and fails.
 set -euo pipefail
 task=${1:-test}
 
-run_packages=(cmake make g++ g++-mingw-w64-x86-64 wine wine64 xvfb imagemagick x11-utils)
+run_packages=(cmake make g++ g++-mingw-w64-x86-64 lld wine wine64 xvfb imagemagick x11-utils)
 test_packages=("${run_packages[@]}" libgtest-dev libgmock-dev xdotool sox libfaketime faketime
   libx11-dev libxtst-dev libxfixes-dev clang libclang-rt-14-dev libasound2-dev
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils)
 # The Linux hack: its real host and the check of its settings file.
 test_packages+=(xscreensaver libxml2-utils)
+# The release packages: building them, and checking them.
+package_packages=(cmake make g++ g++-mingw-w64-x86-64 lld zip libx11-dev libasound2-dev dpkg-dev)
+test_packages+=("${package_packages[@]}" unzip lintian libxml2-utils)
 bench_packages=("${test_packages[@]}" libbenchmark-dev valgrind x11-apps gnuplot-nox)
 
 case "$task" in
   run) wanted=("${run_packages[@]}") ;;
+  package) wanted=("${package_packages[@]}") ;;
   test) wanted=("${test_packages[@]}") ;;
   bench) wanted=("${bench_packages[@]}") ;;
-  *) echo "usage: $0 run|test|bench" >&2; exit 2 ;;
+  *) echo "usage: $0 run|package|test|bench" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Every test: installs what is missing, builds both trees, runs the unit,
 # asset, build-check, soak and end-to-end tests, the sanitizer build of the
-# unit tests and a bounded run of each fuzzer.
+# unit tests, a bounded run of each fuzzer and the checks of the packages.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${BUILD_DIR:-$root/build}
@@ -23,4 +23,6 @@ if [ -x "$root/tests/fuzz/run.sh" ]; then
 fi
 
 ctest --test-dir "$out/native" --output-on-failure -j "$jobs"
+# The release packages, built twice and checked against what the tests ran.
+"$root/tests/release/run.sh"
 echo "All tests ran in $(($(date +%s) - started)) s."

@@ -1,7 +1,9 @@
 #include "desktop/win32/GdiCountFile.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "desktop/win32/GdiObjects.h"
 
@@ -14,14 +16,17 @@ const char* GdiCountFile() {
 
 void WriteGdiCount(const char* path) {
   if (!path || !*path) return;
+  // No printf: its formatter would be the largest part of the saver.
+  char line[24];
+  char* end = std::to_chars(line, line + sizeof line - 1, LiveGdiObjects()).ptr;
+  *end++ = '\n';
   // Written to a side file and renamed, so a reader never sees half a line.
-  char temporary[MAX_PATH + 8];
-  std::snprintf(temporary, sizeof temporary, "%s.new", path);
-  std::FILE* file = std::fopen(temporary, "w");
+  const std::string temporary = std::string(path) + ".new";
+  std::FILE* file = std::fopen(temporary.c_str(), "w");
   if (!file) return;
-  std::fprintf(file, "%ld\n", LiveGdiObjects());
-  if (std::fclose(file) != 0) return;
-  MoveFileExA(temporary, path, MOVEFILE_REPLACE_EXISTING);
+  const bool written = std::fwrite(line, 1, end - line, file) == static_cast<size_t>(end - line);
+  if (std::fclose(file) != 0 || !written) return;
+  MoveFileExA(temporary.c_str(), path, MOVEFILE_REPLACE_EXISTING);
 }
 
 }  // namespace desktop::win32

@@ -48,6 +48,9 @@ TEST_P(Prompt, AnswerDecidesTheWebsiteThenTheProgramEnds) {
   ASSERT_TRUE(WaitUntil([&] { return BoxMapped(Env().X()) || run.Ended(); }, seconds(20)));
   ASSERT_FALSE(run.Ended()) << "ended without asking";
 
+  // Without a window manager the keys go to the window under the pointer: the
+  // box, in the middle of the screen, wherever an earlier test left it.
+  Env().X().MoveTo(1280 / 2, 720 / 2);
   Env().X().Key(c.key);
   EXPECT_TRUE(run.WaitEnded(seconds(10)).has_value()) << "still running after the answer";
   EXPECT_FALSE(Env().X().FullScreenWindowShown());

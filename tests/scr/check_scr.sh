@@ -5,6 +5,7 @@
 #   version SCR VERSION  version info with FILEVERSION VERSION and its names
 #   manifest SCR         manifest: per-monitor DPI awareness, asInvoker
 #   file SCR             named BinaryLedClock.scr, a 64-bit Windows GUI program
+#   size SCR MAX         at most MAX bytes
 #   selftest             each check against known good and bad listings
 # Exits 0 when the check holds, 1 when not, 77 (skip) when SCR is empty.
 set -uo pipefail
@@ -85,6 +86,14 @@ check_file() {
   return $bad
 }
 
+# $1: the size in bytes; $2: the most allowed
+check_size() {
+  local size=$1 most=$2
+  [[ $size =~ ^[0-9]+$ && $most =~ ^[0-9]+$ ]] || { fail "sizes '$size', '$most' are not byte counts"; return 1; }
+  [ "$size" -le "$most" ] || { fail "$size bytes, more than $most"; return 1; }
+  echo "size: $size bytes (at most $most)"
+}
+
 # Each check must pass its good listing and fail each bad one.
 selftest() {
   local bad=0
@@ -123,6 +132,11 @@ selftest() {
   expect fail "file: .exe" check_file /x/BinaryLedClock.exe <<<"$pe"
   expect fail "file: console" check_file /x/BinaryLedClock.scr <<<"${pe//00000002/00000003}"
   expect fail "file: 32-bit" check_file /x/BinaryLedClock.scr <<<"${pe//020b/010b}"
+
+  expect pass "size: below the limit" check_size 115200 131072
+  expect pass "size: at the limit" check_size 131072 131072
+  expect fail "size: one byte over" check_size 131073 131072
+  expect fail "size: not a number" check_size "" 131072
   [ $bad -eq 0 ] && echo "selftest: every check passes its good case and fails its bad ones"
   return $bad
 }
@@ -141,5 +155,6 @@ case "$check" in
   version) "$windres" -i "$scr" -O rc | check_version "$3" ;;
   manifest) "$windres" -i "$scr" -O rc | check_manifest ;;
   file) "$objdump" -p "$scr" | check_file "$scr" ;;
-  *) echo "usage: $0 imports|name|version|manifest|file SCR [EXPECTED] | selftest" >&2; exit 2 ;;
+  size) check_size "$(stat -c %s "$scr")" "$3" ;;
+  *) echo "usage: $0 imports|name|version|manifest|file|size SCR [EXPECTED] | selftest" >&2; exit 2 ;;
 esac

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Checks the Debian package: check_deb.sh DEB VERSION LICENSE FACE_TEST
+#   its control fields (name, version, amd64, x11, Suggests xscreensaver, the
+#   libraries the hack links as Depends); exactly the hack, its settings file,
+#   the copyright and the changelog, owned by root; no lintian error; and,
+#   unpacked into a temporary root, the settings file parses as XML, the
+#   copyright holds LICENSE, the hack reports VERSION and FACE_TEST sees it
+#   show the clock with --root.
+set -uo pipefail
+deb=$1 version=$2 license=$3 face_test=$4
+bad=0
+fail() { echo "FAIL: $*" >&2; bad=1; }
+
+[ "$(basename "$deb")" = "binaryledclock_${version}_amd64.deb" ] || fail "named $(basename "$deb")"
+info=$(dpkg-deb --field "$deb") || { echo "FAIL: $deb is not a Debian package" >&2; exit 1; }
+field() { sed -n "s/^$1: //p" <<<"$info"; }
+[ "$(field Package)" = binaryledclock ] || fail "Package: $(field Package)"
+[ "$(field Version)" = "$version" ] || fail "Version: $(field Version), not $version"
+[ "$(field Architecture)" = amd64 ] || fail "Architecture: $(field Architecture)"
+[ "$(field Section)" = x11 ] || fail "Section: $(field Section)"
+[ "$(field Suggests)" = xscreensaver ] || fail "Suggests: $(field Suggests)"
+[[ "$(field Maintainer)" == "The Binary LED Clock authors <"*">" ]] || fail "Maintainer: $(field Maintainer)"
+for library in libc6 libx11-6 libasound2; do
+  [[ ", $(field Depends) " =~ [\ ,]$library[\ ,] ]] || fail "Depends does not name $library: $(field Depends)"
+done
+
+expected="-rwxr-xr-x root/root ./usr/libexec/xscreensaver/binaryledclock
+-rw-r--r-- root/root ./usr/share/doc/binaryledclock/changelog.gz
+-rw-r--r-- root/root ./usr/share/doc/binaryledclock/copyright
+-rw-r--r-- root/root ./usr/share/xscreensaver/config/binaryledclock.xml"
+files=$(dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ {print $1, $2, $6}' | LC_ALL=C sort -k3,3)
+[ "$files" = "$expected" ] || fail "holds:
+$files
+expected:
+$expected"
+dpkg-deb --contents "$deb" | awk '$1 ~ /^d/ && $2 != "root/root" {found = 1} END {exit found}' ||
+  fail "a folder not owned by root"
+
+lint=$(lintian --fail-on error "$deb" 2>&1) || fail "lintian reports errors:
+$lint"
+
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+dpkg-deb -x "$deb" "$root" || { echo "FAIL: does not unpack" >&2; exit 1; }
+xmllint --noout "$root/usr/share/xscreensaver/config/binaryledclock.xml" || fail "the settings file is not XML"
+# The licence paragraph of the copyright file, unfolded, is LICENSE's text.
+diff <(sed -n '/^Permission/,$p' "$license") \
+  <(sed -n '/^License: Expat$/,$p' "$root/usr/share/doc/binaryledclock/copyright" | tail -n +2 |
+    sed 's/^ //; s/^\.$//') >/dev/null || fail "the copyright does not hold LICENSE"
+[ "$(zcat "$root/usr/share/doc/binaryledclock/changelog.gz" | head -1)" = \
+  "binaryledclock ($version) unstable; urgency=medium" ] || fail "the changelog's entry is not $version"
+hack=$root/usr/libexec/xscreensaver/binaryledclock
+[ "$("$hack" --version)" = "binaryledclock $version" ] || fail "--version says: $("$hack" --version)"
+BLC_DEB_HACK=$hack "$face_test" --gtest_brief=1 || fail "the unpacked hack did not show the clock"
+
+[ $bad -eq 0 ] && echo "deb: $(basename "$deb"), fields, files, lintian, XML, --version and the face on the root"
+exit $bad
