@@ -6,32 +6,7 @@ BLC_XORG_PID=""
 
 # A free display from :70 to :79, Xorg with the dummy driver on it.
 blc_start_dummy_xorg() {
-  local n conf=$1/xorg-dummy.conf
-  cat >"$conf" <<'CONF'
-Section "ServerFlags"
-  Option "AutoAddDevices" "false"
-EndSection
-Section "Device"
-  Identifier "dummy"
-  Driver "dummy"
-  VideoRam 256000
-EndSection
-Section "Monitor"
-  Identifier "monitor"
-  HorizSync 5.0-1000.0
-  VertRefresh 5.0-200.0
-EndSection
-Section "Screen"
-  Identifier "screen"
-  Device "dummy"
-  Monitor "monitor"
-  DefaultDepth 24
-  SubSection "Display"
-    Depth 24
-    Virtual 4096 2160
-  EndSubSection
-EndSection
-CONF
+  local n conf=$root/tests/e2e/harness/xorg-dummy.conf  # the desk tests' own
   for n in 70 71 72 73 74 75 76 77 78 79; do
     [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] && continue
     # The virtual terminal in use, never switched: a console stays as it was.

@@ -13,30 +13,6 @@ namespace {
 
 using std::chrono::seconds;
 
-constexpr char kConfig[] = R"(Section "ServerFlags"
-  Option "AutoAddDevices" "false"
-EndSection
-Section "Device"
-  Identifier "dummy"
-  Driver "dummy"
-  VideoRam 256000
-EndSection
-Section "Monitor"
-  Identifier "monitor"
-  HorizSync 5.0-1000.0
-  VertRefresh 5.0-200.0
-EndSection
-Section "Screen"
-  Identifier "screen"
-  Device "dummy"
-  Monitor "monitor"
-  DefaultDepth 24
-  SubSection "Display"
-    Depth 24
-    Virtual 4096 2160
-  EndSubSection
-EndSection
-)";
 
 // Mode timings (CEA and VESA) of the sizes the tests lay out.
 struct Timing {
@@ -68,8 +44,7 @@ std::vector<std::string> Words(const std::string& text) {
 }  // namespace
 
 DummyDesk::DummyDesk(const std::string& workDirectory) : work_(workDirectory) {
-  const std::string config = work_ + "/xorg-dummy.conf";
-  WriteFile(config, kConfig);
+  const std::string config = BLC_XORG_DUMMY_CONF;
   int attempt = 0;
   StartedServer server = StartXServer(
       [&](const std::string& display) {
