@@ -5,14 +5,10 @@
 
 namespace bench {
 
-NullDesktop::NullDesktop() {
-  pictures_[0] = std::make_shared<desktop::PictureData>(desktop::Asset::UnlitLamp);
-  pictures_[1] = std::make_shared<desktop::PictureData>(desktop::Asset::LitLamp);
-  pictures_[2] = std::make_shared<desktop::PictureData>(desktop::Asset::InvisibleCursor);
-}
+NullDesktop::NullDesktop() = default;
 
 desktop::Picture NullDesktop::LoadPicture(desktop::Asset asset) {
-  return desktop::Picture(pictures_[static_cast<int>(asset)]);
+  return pictures_.For(asset);
 }
 
 void NullDesktop::End() {

@@ -59,7 +59,7 @@ class NullDesktop final : public desktop::Services, public desktop::FormPeer {
   void Changed(desktop::Control&, desktop::Property) override {}
 
  private:
-  std::shared_ptr<const desktop::PictureData> pictures_[3];
+  desktop::PictureTable pictures_;
 };
 
 }  // namespace bench

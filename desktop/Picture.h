@@ -32,4 +32,18 @@ class Picture {
   std::shared_ptr<const PictureData> data_;
 };
 
+// One shared picture per asset, made on first use: every load of an asset
+// gives the same handle, as loading a design picture twice does.
+class PictureTable {
+ public:
+  Picture For(Asset asset) {
+    auto& data = data_[static_cast<int>(asset)];
+    if (!data) data = std::make_shared<PictureData>(asset);
+    return Picture(data);
+  }
+
+ private:
+  std::shared_ptr<const PictureData> data_[3];
+};
+
 }  // namespace desktop

@@ -106,11 +106,7 @@ TimeOfDay Win32Services::Now() {
   return {local.wHour, local.wMinute, local.wSecond};
 }
 
-Picture Win32Services::LoadPicture(Asset asset) {
-  auto& picture = pictures_[static_cast<int>(asset)];
-  if (!picture) picture = std::make_shared<PictureData>(asset);
-  return Picture(picture);
-}
+Picture Win32Services::LoadPicture(Asset asset) { return pictures_.For(asset); }
 
 void Win32Services::End() { ExitProcess(0); }
 

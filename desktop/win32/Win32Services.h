@@ -48,7 +48,7 @@ class Win32Services final : public desktop::Services {
   HWND owner_ = nullptr;
   HWND form_ = nullptr;
   desktop::MonitorCovers* covers_ = nullptr;
-  std::shared_ptr<const PictureData> pictures_[3];
+  PictureTable pictures_;
 };
 
 // Handle <-> HWND, the app's plain integer and the system's pointer.

@@ -84,11 +84,7 @@ TimeOfDay X11Services::Now() {
   return {local.tm_hour, local.tm_min, local.tm_sec};
 }
 
-Picture X11Services::LoadPicture(Asset asset) {
-  auto& picture = pictures_[static_cast<int>(asset)];
-  if (!picture) picture = std::make_shared<PictureData>(asset);
-  return Picture(picture);
-}
+Picture X11Services::LoadPicture(Asset asset) { return pictures_.For(asset); }
 
 void X11Services::End() { Exit(0); }
 

@@ -48,7 +48,7 @@ class X11Services final : public desktop::Services {
   std::string appPath_;  // the executable does not move while it runs
   FormHost* host_ = nullptr;
   WavePlayer player_;
-  std::shared_ptr<const PictureData> pictures_[3];
+  PictureTable pictures_;
 };
 
 }  // namespace desktop::x11

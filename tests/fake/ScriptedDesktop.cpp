@@ -48,11 +48,7 @@ std::string Number(double value) {
 
 }  // namespace
 
-ScriptedDesktop::ScriptedDesktop() {
-  pictures_[0] = std::make_shared<desktop::PictureData>(desktop::Asset::UnlitLamp);
-  pictures_[1] = std::make_shared<desktop::PictureData>(desktop::Asset::LitLamp);
-  pictures_[2] = std::make_shared<desktop::PictureData>(desktop::Asset::InvisibleCursor);
-}
+ScriptedDesktop::ScriptedDesktop() = default;
 
 ScriptedDesktop::~ScriptedDesktop() = default;
 
@@ -324,7 +320,7 @@ desktop::TimeOfDay ScriptedDesktop::Now() {
 
 desktop::Picture ScriptedDesktop::LoadPicture(desktop::Asset asset) {
   Enter("LoadPicture", "LoadPicture()");
-  return desktop::Picture(pictures_[static_cast<int>(asset)]);
+  return pictures_.For(asset);
 }
 
 void ScriptedDesktop::End() {

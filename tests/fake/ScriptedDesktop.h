@@ -213,7 +213,7 @@ class ScriptedDesktop final : public desktop::Services,
   std::map<std::string, int> failCountdown_;  // calls until the one that fails
   std::map<std::string, int> files_;          // normalised path -> attributes
   std::vector<std::string> calls_;
-  std::shared_ptr<const desktop::PictureData> pictures_[3];
+  desktop::PictureTable pictures_;
   long long nowMs_ = 0;
   long long clockMs_ = 0;                       // milliseconds since midnight at nowMs_ == 0
   int clientWidth_ = 445, clientHeight_ = 277;  // pixels: the design size
