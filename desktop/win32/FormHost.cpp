@@ -1,9 +1,9 @@
 #include "desktop/win32/FormHost.h"
 
+#include "desktop/Guard.h"
 #include "desktop/win32/Dpi.h"
 #include "desktop/win32/GdiCountFile.h"
 #include "desktop/win32/Geometry.h"
-#include "desktop/win32/Guard.h"
 #include "desktop/win32/Win32Services.h"
 
 namespace desktop::win32 {

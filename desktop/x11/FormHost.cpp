@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "desktop/x11/Guard.h"
+#include "desktop/Guard.h"
 #include "desktop/x11/PanelFit.h"
 #include "desktop/x11/ResourceDpi.h"
 #include "desktop/x11/X11Services.h"
