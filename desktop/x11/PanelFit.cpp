@@ -1,15 +1,8 @@
 #include "desktop/x11/PanelFit.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace desktop::x11 {
-
-int TwipsToPixels(double twips, double dpi) {
-  return static_cast<int>(std::floor(twips * dpi / kTwipsPerInch + 0.5));
-}
-
-double PixelsToTwips(int pixels, double dpi) { return pixels * kTwipsPerInch / dpi; }
 
 double FitDpi(int dpi, double panelWidthTwips, double panelHeightTwips, int windowWidth,
               int windowHeight) {

@@ -1,16 +1,12 @@
 #pragma once
-// Twips to pixels at a DPI, and the DPI at which a panel fits a window that
-// is smaller than the panel: scaling the DPI down keeps every proportion of
-// the form's twips, and the lamps are drawn anew at their smaller size.
+// The DPI at which a panel fits a window that is smaller than the panel:
+// scaling the DPI down keeps every proportion of the form's twips, and the
+// lamps are drawn anew at their smaller size.
+#include "desktop/Twips.h"
+
 namespace desktop::x11 {
 
-constexpr int kTwipsPerInch = 1440;
-constexpr int kLampTwips = 825;
 constexpr int kFitMargin = 8;  // pixels left on each side of a scaled panel
-
-// Pixels for a twips position or size at dpi, half a pixel rounded up.
-int TwipsToPixels(double twips, double dpi);
-double PixelsToTwips(int pixels, double dpi);
 
 // dpi when the panel and its margin fit the window, otherwise the largest
 // smaller DPI at which they do (never so small that a lamp is under a pixel).

@@ -1,9 +1,9 @@
 #pragma once
 // The display's DPI from the X resource database text (Xft.dpi), as desktop
 // toolkits on X read it.
-namespace desktop::x11 {
+#include "desktop/Twips.h"
 
-constexpr int kDefaultDpi = 96;
+namespace desktop::x11 {
 
 // Xft.dpi rounded, or 96 when the text is null, has no such line, or the
 // value is not a sensible positive number.

@@ -149,7 +149,7 @@ TEST(PanelFit, ScalesDownOnlyWhatDoesNotFitKeepingProportions) {
   }
   // A window of a few pixels still gets lamps of one pixel.
   const double tiny = desktop::x11::FitDpi(96, kPanelW, kPanelH, 3, 2);
-  EXPECT_EQ(desktop::x11::TwipsToPixels(825, tiny), 1);
+  EXPECT_EQ(desktop::TwipsToPixels(825, tiny), 1);
 }
 
 }  // namespace
