@@ -9,8 +9,8 @@ constexpr int kLampSize = 825;
 constexpr int kPitch = 840;
 constexpr int kRightmostLeft = 4200;  // left edge of bit 0
 
-void AddRow(Form1& form, desktop::ControlArray<desktop::Image>& row, const char* name,
-            int lamps, int top) {
+void AddRow(Form1& form, desktop::ControlArray<desktop::Image>& row, const char* name, int lamps,
+            int top) {
   for (int bit = 0; bit < lamps; ++bit) {
     desktop::Image& lamp = row.Add(form, name, bit, &form.Frame1);
     lamp.Left = kRightmostLeft - kPitch * bit;
@@ -23,10 +23,7 @@ void AddRow(Form1& form, desktop::ControlArray<desktop::Image>& row, const char*
 }  // namespace
 
 Form1::Form1(desktop::Services& os)
-    : Form(os, "Form1"),
-      Timer2(*this, "Timer2"),
-      Timer1(*this, "Timer1"),
-      Frame1(*this, "Frame1") {
+    : Form(os, "Form1"), Timer2(*this, "Timer2"), Timer1(*this, "Timer1"), Frame1(*this, "Frame1") {
   Caption = "Form1";
   BackColor = desktop::kBlack;
   BorderStyle = 0;

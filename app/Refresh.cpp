@@ -30,7 +30,8 @@ void Form1::RefreshClock() {
 
   std::string hourBits, minuteBits, secondBits;
   if (haveTime) {
-    Resume([&] { hourBits = modBinary::TextToBinary(std::string(1, static_cast<char>(now.hour))); });
+    Resume(
+        [&] { hourBits = modBinary::TextToBinary(std::string(1, static_cast<char>(now.hour))); });
     Resume([&] {
       minuteBits = modBinary::TextToBinary(std::string(1, static_cast<char>(now.minute)));
     });
@@ -59,9 +60,7 @@ void Form1::ChimeCheck(const std::string& hourBits) {
   using desktop::Resume;
   using desktop::ResumeTest;
 
-  if (ResumeTest([&] {
-        return !os().Dir(ChimePath(), desktop::kNormalFilesOnly).empty();
-      })) {
+  if (ResumeTest([&] { return !os().Dir(ChimePath(), desktop::kNormalFilesOnly).empty(); })) {
     if (SaverRunning) {
       if (LastHourBits != hourBits) {
         Resume([&] {

@@ -160,9 +160,7 @@ class Form : public Control {
   // difference just loads.
   virtual void LoadHosted() { Load(); }
   virtual void Resize() {}
-  virtual void KeyDown(std::int16_t& keyCode, std::int16_t shift) {
-    (void)keyCode, (void)shift;
-  }
+  virtual void KeyDown(std::int16_t& keyCode, std::int16_t shift) { (void)keyCode, (void)shift; }
 
   // Design.
   std::string Caption;
@@ -173,7 +171,7 @@ class Form : public Control {
   bool KeyPreview = false;
   int MousePointer = 0;
   desktop::Picture MouseIcon;
-  double DesignWidth = 0;   // inner size at design time, twips
+  double DesignWidth = 0;  // inner size at design time, twips
   double DesignHeight = 0;
   // Shown, the form also blacks out every monitor it does not stand on.
   bool CoverOtherMonitors = false;

@@ -41,9 +41,9 @@ std::int32_t Win32Services::sndPlaySoundA(const std::string& file, std::uint32_t
   return play(file.c_str(), flags);
 }
 
-Handle Win32Services::ShellExecuteA(Handle owner, const std::string& verb,
-                                    const std::string& file, const std::string& parameters,
-                                    const std::string& directory, std::int32_t showCommand) {
+Handle Win32Services::ShellExecuteA(Handle owner, const std::string& verb, const std::string& file,
+                                    const std::string& parameters, const std::string& directory,
+                                    std::int32_t showCommand) {
   using Execute = HINSTANCE(WINAPI*)(HWND, LPCSTR, LPCSTR, LPCSTR, LPCSTR, INT);
   static const auto execute = SystemFunction<Execute>("shell32.dll", "ShellExecuteA");
   return reinterpret_cast<Handle>(execute(ToHwnd(owner), verb.c_str(), file.c_str(),

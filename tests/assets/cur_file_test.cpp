@@ -32,18 +32,18 @@ Cursor Small() {
 TEST(CurFile, WritesOneImageWithHotSpotColourAndMask) {
   const Bytes got = EncodeCur(Small());
   const Bytes want = {
-      0,    0, 2, 0, 1,  0,  // a cursor directory of one image
-      3,    2, 0, 0, 2,  0,  1,  0,  72, 0,  0,  0,  22,   0,  0,  0,  // 3 x 2, hot spot 2,1, 72
-                                                                       // bytes at 22
-      40,   0, 0, 0, 3,  0,  0,  0,  4,  0,  0,  0,  1,    0,  24, 0,  // height doubled for the
-                                                                       // mask
-      0,    0, 0, 0, 32, 0,  0,  0,  0,  0,  0,  0,  0,    0,  0,  0, 0, 0, 0,
-      0,    0, 0, 0, 0,  12, 11, 10, 15, 14, 13, 18, 17,   16, 0,  0, 0,  // colour, bottom row
-                                                                          // first
-      3,    2, 1, 6, 5,  4,  9,  8,  7,  0,  0,  0,  0x60, 0,  0,  0,     // mask bottom row: 0 1 1,
-                                                                       // leftmost pixel in the top
-                                                                       // bit
-      0xA0, 0, 0, 0,  // top row: 1 0 1
+      0, 0, 2, 0, 1, 0,                                  // a cursor directory of one image
+      3, 2, 0, 0, 2, 0, 1, 0, 72, 0, 0, 0, 22, 0, 0, 0,  // 3 x 2, hot spot 2,1, 72
+                                                         // bytes at 22
+      40, 0, 0, 0, 3, 0, 0, 0, 4, 0, 0, 0, 1, 0, 24, 0,  // height doubled for the
+                                                         // mask
+      0, 0, 0, 0, 32, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 12, 11, 10, 15, 14,
+      13, 18, 17, 16, 0, 0, 0,                            // colour, bottom row
+                                                          // first
+      3, 2, 1, 6, 5, 4, 9, 8, 7, 0, 0, 0, 0x60, 0, 0, 0,  // mask bottom row: 0 1 1,
+                                                          // leftmost pixel in the top
+                                                          // bit
+      0xA0, 0, 0, 0,                                      // top row: 1 0 1
   };
   EXPECT_EQ(got, want);
 }

@@ -19,12 +19,18 @@ std::string Lower(std::string text) {
 
 const char* PropertyName(desktop::Property property) {
   switch (property) {
-    case desktop::Property::Visible: return "Visible";
-    case desktop::Property::WindowState: return "WindowState";
-    case desktop::Property::Left: return "Left";
-    case desktop::Property::Top: return "Top";
-    case desktop::Property::Tag: return "Tag";
-    case desktop::Property::Picture: return "Picture";
+    case desktop::Property::Visible:
+      return "Visible";
+    case desktop::Property::WindowState:
+      return "WindowState";
+    case desktop::Property::Left:
+      return "Left";
+    case desktop::Property::Top:
+      return "Top";
+    case desktop::Property::Tag:
+      return "Tag";
+    case desktop::Property::Picture:
+      return "Picture";
   }
   return "?";
 }
@@ -32,9 +38,12 @@ const char* PropertyName(desktop::Property property) {
 std::string AssetName(const desktop::Picture& picture) {
   if (picture.empty()) return "none";
   switch (picture.data()->asset()) {
-    case desktop::Asset::UnlitLamp: return "unlit";
-    case desktop::Asset::LitLamp: return "lit";
-    case desktop::Asset::InvisibleCursor: return "cursor";
+    case desktop::Asset::UnlitLamp:
+      return "unlit";
+    case desktop::Asset::LitLamp:
+      return "lit";
+    case desktop::Asset::InvisibleCursor:
+      return "cursor";
   }
   return "?";
 }
@@ -57,7 +66,8 @@ void ScriptedDesktop::Host(std::unique_ptr<desktop::Form> form, bool hosted) {
   form_->Attach(this);
   for (desktop::Control* control : form_->Controls()) {
     if (auto* timer = dynamic_cast<desktop::Timer*>(control)) {
-      if (timer->Enabled && timer->Interval > 0) timers_.push_back({timer, nowMs_ + timer->Interval});
+      if (timer->Enabled && timer->Interval > 0)
+        timers_.push_back({timer, nowMs_ + timer->Interval});
     }
   }
   Dispatch([&] { hosted ? form_->LoadHosted() : form_->Load(); });
@@ -240,9 +250,9 @@ desktop::Handle ScriptedDesktop::ShellExecuteA(desktop::Handle owner, const std:
                                                const std::string& parameters,
                                                const std::string& directory,
                                                std::int32_t showCommand) {
-  Enter("ShellExecuteA", "ShellExecuteA(" + std::to_string(owner) + "," + verb + "," + file +
-                             "," + parameters + "," + directory + "," +
-                             std::to_string(showCommand) + ")");
+  Enter("ShellExecuteA", "ShellExecuteA(" + std::to_string(owner) + "," + verb + "," + file + "," +
+                             parameters + "," + directory + "," + std::to_string(showCommand) +
+                             ")");
   return 42;
 }
 

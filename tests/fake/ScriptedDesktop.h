@@ -72,7 +72,7 @@ class ScriptedDesktop final : public desktop::Services,
   }
 
   // --- the script ---------------------------------------------------------
-  std::string arguments;                        // the argument text
+  std::string arguments;  // the argument text
   std::string appPath = "C:\\Program Files\\Saver";
   std::string appTitle = "Binary LED Clock";
   int screenWidth = 1920, screenHeight = 1080;  // pixels

@@ -8,12 +8,12 @@
 
 namespace {
 
+using desktop::PixelsToTwips;
+using desktop::TwipsToPixels;
 using desktop::win32::ArgumentsOf;
 using desktop::win32::DirFinds;
 using desktop::win32::FolderOf;
 using desktop::win32::LampPixels;
-using desktop::PixelsToTwips;
-using desktop::TwipsToPixels;
 
 TEST(ArgumentsOf, DropsTheProgramTokenAndOneBlank) {
   const struct {

@@ -55,7 +55,11 @@ inline std::string CaseName(const std::string& text, std::size_t index) {
     if (std::isalnum(static_cast<unsigned char>(c))) {
       name += c;
     } else {
-      name += c == '/' ? "Slash" : c == ' ' ? "Blank" : c == ':' ? "Colon" : c == '-' ? "Dash" : "X";
+      name += c == '/'   ? "Slash"
+              : c == ' ' ? "Blank"
+              : c == ':' ? "Colon"
+              : c == '-' ? "Dash"
+                         : "X";
     }
   }
   return (name.empty() ? "Empty" : name) + "_" + std::to_string(index);

@@ -140,7 +140,7 @@ TEST_F(Chime, FileRemovedAndPutBack) {
   later.arguments = "/s";
   later.Start<app::Form1>();
   later.Advance(5 * 60 * 1000);
-  later.RemoveFile("hour.wav");  // 10:30
+  later.RemoveFile("hour.wav");   // 10:30
   later.Advance(40 * 60 * 1000);  // 11:10: nothing at 11:00
   EXPECT_EQ(later.CountCalls("sndPlaySoundA("), 0);
   later.AddFile("hour.wav");

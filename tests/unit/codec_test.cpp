@@ -40,7 +40,10 @@ TEST(Codec, DecodesFixedGroupsAndDropsTheOnesThatMatchNoEntry) {
       {"a zero code is a character", "00000000", Char(0)},
       {"two groups", "0100000101000010", "AB"},
       {"short last group dropped", "01000001010", "A"},
-      {"bad first group, second still read", "0100x0010100001" "0", "B"},
+      {"bad first group, second still read",
+       "0100x0010100001"
+       "0",
+       "B"},
       {"no realignment after a missing first digit", "100000101000010", Char(130)},
       {"a group of nine is eight plus one", "010000011", "A"},
       {"blanks are not digits", "0100 001", ""},

@@ -42,12 +42,9 @@ TEST_F(Refresh, LampPatterns) {
     int hour, minute, second;
     const char* lamps;
   } cases[] = {
-      {0, 0, 0, "00000 000000 000000"},
-      {12, 0, 0, "01100 000000 000000"},
-      {23, 59, 59, "10111 111011 111011"},
-      {16, 32, 32, "10000 100000 100000"},
-      {1, 1, 1, "00001 000001 000001"},
-      {15, 31, 31, "01111 011111 011111"},
+      {0, 0, 0, "00000 000000 000000"},    {12, 0, 0, "01100 000000 000000"},
+      {23, 59, 59, "10111 111011 111011"}, {16, 32, 32, "10000 100000 100000"},
+      {1, 1, 1, "00001 000001 000001"},    {15, 31, 31, "01111 011111 011111"},
   };
   for (const Case& c : cases) {
     fake::ScriptedDesktop desktop;
@@ -209,8 +206,9 @@ TEST(SetOnTop, PassesTheTopmostOrNotTopmostHandleNeitherMovedSizedNorActivated) 
   desktop.ClearCalls();
   lib_ontop::SetOnTop(form, true);
   lib_ontop::SetOnTop(form, false);
-  EXPECT_EQ(desktop.calls(), (std::vector<std::string>{"SetWindowPos(" + kWindow + ",-1,0,0,0,0,19)",
-                                                       "SetWindowPos(" + kWindow + ",-2,0,0,0,0,19)"}));
+  EXPECT_EQ(desktop.calls(),
+            (std::vector<std::string>{"SetWindowPos(" + kWindow + ",-1,0,0,0,0,19)",
+                                      "SetWindowPos(" + kWindow + ",-2,0,0,0,0,19)"}));
 }
 
 }  // namespace

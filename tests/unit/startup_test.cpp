@@ -39,28 +39,21 @@ class ArgumentText : public SaverTest, public ::testing::WithParamInterface<Argu
 TEST_P(ArgumentText, ChoosesTheMode) {
   const ArgumentCase& c = GetParam();
   app::Form1& form = Start(c.arguments);
-  EXPECT_STREQ(Name(Observe(desktop, form)), Name(c.outcome)) << "arguments \"" << c.arguments << "\"";
+  EXPECT_STREQ(Name(Observe(desktop, form)), Name(c.outcome))
+      << "arguments \"" << c.arguments << "\"";
   EXPECT_EQ(desktop.escapedFailures(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ArgumentText,
-                         ::testing::Values(ArgumentCase{"", Outcome::Prompt},
-                                           ArgumentCase{"/c", Outcome::Prompt},
-                                           ArgumentCase{"/C", Outcome::Prompt},
-                                           ArgumentCase{"/c:1234", Outcome::Prompt},
-                                           ArgumentCase{"/Config", Outcome::Prompt},
-                                           ArgumentCase{"/s", Outcome::Run},
-                                           ArgumentCase{"/S", Outcome::Run},
-                                           ArgumentCase{"/s 7", Outcome::Run},
-                                           ArgumentCase{"/p 1234", Outcome::End},
-                                           ArgumentCase{"-s", Outcome::End},
-                                           ArgumentCase{"s", Outcome::End},
-                                           ArgumentCase{"/", Outcome::End},
-                                           ArgumentCase{" /s", Outcome::End},
-                                           ArgumentCase{" ", Outcome::End}),
-                         [](const auto& info) {
-                           return testing_support::CaseName(info.param.arguments, info.index);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Table, ArgumentText,
+    ::testing::Values(ArgumentCase{"", Outcome::Prompt}, ArgumentCase{"/c", Outcome::Prompt},
+                      ArgumentCase{"/C", Outcome::Prompt}, ArgumentCase{"/c:1234", Outcome::Prompt},
+                      ArgumentCase{"/Config", Outcome::Prompt}, ArgumentCase{"/s", Outcome::Run},
+                      ArgumentCase{"/S", Outcome::Run}, ArgumentCase{"/s 7", Outcome::Run},
+                      ArgumentCase{"/p 1234", Outcome::End}, ArgumentCase{"-s", Outcome::End},
+                      ArgumentCase{"s", Outcome::End}, ArgumentCase{"/", Outcome::End},
+                      ArgumentCase{" /s", Outcome::End}, ArgumentCase{" ", Outcome::End}),
+    [](const auto& info) { return testing_support::CaseName(info.param.arguments, info.index); });
 
 using Prompt = SaverTest;
 
@@ -74,9 +67,9 @@ TEST_F(Prompt, YesOpensTheWebsiteOnceThenEnds) {
   desktop.AnswerPrompt(desktop::kIdYes);
   Start("/c");
   const std::vector<std::string> tail(desktop.calls().end() - 2, desktop.calls().end());
-  EXPECT_EQ(tail, (std::vector<std::string>{"ShellExecuteA(" + kWindow + ",Open," +
-                                                app::kMakerWebsite + ",,,1)",
-                                            "End()"}));
+  EXPECT_EQ(tail,
+            (std::vector<std::string>{
+                "ShellExecuteA(" + kWindow + ",Open," + app::kMakerWebsite + ",,,1)", "End()"}));
   EXPECT_EQ(desktop.CountCalls("ShellExecuteA"), 1);
   EXPECT_TRUE(desktop.ended());
 }
@@ -98,7 +91,8 @@ using RunPath = SaverTest;
 TEST_F(RunPath, StepsInOrderAndTheFlagLast) {
   std::vector<bool> runningAtCall;
   desktop.onCall = [&](const std::string&) {
-    if (desktop.form()) runningAtCall.push_back(static_cast<app::Form1*>(desktop.form())->SaverRunning);
+    if (desktop.form())
+      runningAtCall.push_back(static_cast<app::Form1*>(desktop.form())->SaverRunning);
   };
   desktop.SetClock(12, 34, 56);
   app::Form1& form = Start("/s");

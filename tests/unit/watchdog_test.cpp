@@ -112,7 +112,8 @@ TEST_F(Watchdog, LostActivationEndsBeforeTheCursorIsRead) {
 
 TEST_F(Watchdog, AnyKeyEndsInEveryStateAndIsConsumed) {
   enum When { DuringYield, Unrecorded, Recorded };
-  const std::int16_t keys[] = {'A', 27 /* Escape */, ' ', 37 /* left */, 18 /* Alt */, 121 /* F10 */};
+  const std::int16_t keys[] = {'A',           27 /* Escape */, ' ',
+                               37 /* left */, 18 /* Alt */,    121 /* F10 */};
   for (When when : {DuringYield, Unrecorded, Recorded}) {
     for (std::int16_t key : keys) {
       for (std::int16_t shift : {0, 1, 2, 4, 7}) {

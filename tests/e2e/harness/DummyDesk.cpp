@@ -13,7 +13,6 @@ namespace {
 
 using std::chrono::seconds;
 
-
 // Mode timings (CEA and VESA) of the sizes the tests lay out.
 struct Timing {
   int width, height;

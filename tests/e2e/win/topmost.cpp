@@ -22,10 +22,10 @@ int main(int argc, char** argv) {
   windowClass.lpszClassName = "E2eTopmost";
   windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
   RegisterClassA(&windowClass);
-  HWND window = CreateWindowExA(WS_EX_TOPMOST | WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW, "E2eTopmost",
-                                "topmost", WS_POPUP, std::atoi(argv[1]), std::atoi(argv[2]),
-                                std::atoi(argv[3]), std::atoi(argv[4]), nullptr, nullptr,
-                                windowClass.hInstance, nullptr);
+  HWND window =
+      CreateWindowExA(WS_EX_TOPMOST | WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW, "E2eTopmost", "topmost",
+                      WS_POPUP, std::atoi(argv[1]), std::atoi(argv[2]), std::atoi(argv[3]),
+                      std::atoi(argv[4]), nullptr, nullptr, windowClass.hInstance, nullptr);
   ShowWindow(window, SW_SHOWNOACTIVATE);
   SetTimer(window, 1, 30000, nullptr);
   MSG message;
