@@ -55,7 +55,10 @@ int RunForm(const FormFactory& makeForm, const Options& options,
   for (;;) {
     const int timeout = host.EventsQueued() ? 0 : host.MillisToNextTimer();
     if (poll(watched, 2, timeout) < 0 && errno != EINTR) services.Exit(1);
-    if (watched[1].revents) services.Exit(0);
+    signalfd_siginfo caught;
+    if (watched[1].revents && read(signals, &caught, sizeof caught) == sizeof caught) {
+      services.DieBy(static_cast<int>(caught.ssi_signo));
+    }
     // The connection is read only when it has something: an idle tick makes
     // no request of the server beyond the lamps it draws.
     if (watched[0].revents || host.EventsQueued()) host.HandlePendingEvents();

@@ -1,5 +1,7 @@
 #include "desktop/x11/X11Services.h"
 
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <ctime>
@@ -23,6 +25,20 @@ X11Services::X11Services(std::vector<std::string> args, std::string chime)
 void X11Services::Exit(int code) {
   player_.Stop();
   _exit(code);
+}
+
+void X11Services::DieBy(int signal) {
+  player_.StopWithoutWaiting();
+  struct sigaction action = {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal, &action, nullptr);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  raise(signal);  // pending while blocked; delivered by the unblocking
+  pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+  _exit(128 + signal);  // the shell's code for it, should the signal not end us
 }
 
 std::int32_t X11Services::SetWindowPos(Handle window, Handle insertAfter, std::int32_t,

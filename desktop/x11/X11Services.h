@@ -18,8 +18,12 @@ class X11Services final : public desktop::Services {
   X11Services(std::vector<std::string> args, std::string chime);
 
   void SetHost(FormHost* host) { host_ = host; }
-  // Stops the sound and ends the process with code, at once.
+  // Stops the sound, waiting for it a moment at most, and ends the process
+  // with code.
   [[noreturn]] void Exit(int code);
+  // Tells the sound to stop and dies by signal without waiting, so that the
+  // parent sees the status it expects of a program that caught it.
+  [[noreturn]] void DieBy(int signal);
 
   std::int32_t SetWindowPos(Handle window, Handle insertAfter, std::int32_t x, std::int32_t y,
                             std::int32_t cx, std::int32_t cy, std::uint32_t flags) override;

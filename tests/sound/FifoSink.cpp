@@ -1,6 +1,7 @@
 #include "tests/sound/FifoSink.h"
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +22,7 @@ FifoSink::~FifoSink() {
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
   }
+  changed_.notify_all();
   // An opening of our own wakes the reader from waiting for the next stream.
   const int fd = open(path_.c_str(), O_WRONLY | O_CLOEXEC);
   if (fd >= 0) close(fd);
@@ -29,8 +31,42 @@ FifoSink::~FifoSink() {
 }
 
 void FifoSink::SetPace(std::size_t bytesPerTick) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    pace_ = bytesPerTick;
+    held_ = false;
+  }
+  changed_.notify_all();
+}
+
+void FifoSink::Hold() {
   std::lock_guard<std::mutex> lock(mutex_);
-  pace_ = bytesPerTick;
+  held_ = true;
+}
+
+bool FifoSink::WaitFull(std::chrono::milliseconds timeout) {
+  // How full a pipe gets depends on the sizes of the writes, so "full" is a
+  // pipe that has bytes and took no more for a while.
+  using Clock = std::chrono::steady_clock;
+  constexpr auto kStill = std::chrono::milliseconds(300);
+  const auto until = Clock::now() + timeout;
+  int last = -1;
+  auto changed = Clock::now();
+  do {
+    int queued = -1;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (fd_ < 0 || ioctl(fd_, FIONREAD, &queued) != 0) queued = -1;
+    }
+    if (queued != last) {
+      last = queued;
+      changed = Clock::now();
+    } else if (queued > 0 && Clock::now() - changed >= kStill) {
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  } while (Clock::now() < until);
+  return false;
 }
 
 std::vector<std::string> FifoSink::WaitStreams(std::size_t count,
@@ -66,10 +102,16 @@ void FifoSink::Read() {
   for (;;) {
     const int fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC);  // waits for a writer
     if (fd < 0) return;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      fd_ = fd;
+    }
     for (;;) {
       std::size_t pace;
       {
-        std::lock_guard<std::mutex> lock(mutex_);
+        // Stopping reads on while held: closing the pipe under a writer would kill it.
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [this] { return !held_ || stopping_; });
         pace = pace_;
       }
       const ssize_t got =
@@ -83,8 +125,9 @@ void FifoSink::Read() {
       changed_.notify_all();
       if (pace) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    close(fd);
     std::lock_guard<std::mutex> lock(mutex_);
+    fd_ = -1;
+    close(fd);
     if (stopping_) return;
     streams_.push_back(std::move(current_));
     current_.clear();

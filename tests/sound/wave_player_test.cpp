@@ -1,14 +1,17 @@
 // The player against an ALSA file sink whose file is a named pipe: what
 // reaches the device is the file's samples, Stop and a new Play cut the sound
-// short, and files that are no wave play nothing.
+// short, a device that takes nothing more holds up no call for long, and
+// files that are no wave play nothing.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "desktop/x11/WavePlayer.h"
@@ -20,11 +23,23 @@ namespace {
 namespace fs = std::filesystem;
 using desktop::x11::WavePlayer;
 using namespace wave_bytes;
+using std::chrono::milliseconds;
 using std::chrono::seconds;
 
 // 4 s of CD-quality stereo: far longer than any test waits when paced.
 const std::string kLong = Samples(4 * 44100 * 4, 7);
 constexpr std::size_t kPace = 4096;  // 400 KB/s: the long file would take 1.8 s
+
+// Polls until done() says so or timeout passes.
+template <typename Done>
+bool WaitFor(Done done, std::chrono::milliseconds timeout) {
+  const auto until = std::chrono::steady_clock::now() + timeout;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(milliseconds(10));
+  }
+  return true;
+}
 
 class Player : public ::testing::Test {
  protected:
@@ -59,6 +74,13 @@ class Player : public ::testing::Test {
     sink_->SetPace(kPace);
     ASSERT_TRUE(player_->Play(Put("long.wav", Wave(1, 2, 44100, 16, kLong))));
     ASSERT_TRUE(sink_->WaitBytes(2 * kPace, seconds(10)));
+  }
+  // The long file plays into a device that stops taking samples: the sound's
+  // thread is stuck in a write.
+  void StartStuck() {
+    sink_->Hold();
+    ASSERT_TRUE(player_->Play(Put("long.wav", Wave(1, 2, 44100, 16, kLong))));
+    ASSERT_TRUE(sink_->WaitFull(seconds(10)));
   }
   // A stream cut short: a true beginning of the long file, nowhere near its end.
   static void ExpectCutShort(const std::string& stream, const std::string& what) {
@@ -135,6 +157,44 @@ TEST_F(Player, ASecondPlayReplacesTheFirst) {
   ASSERT_GE(played.size(), chime.size());
   EXPECT_EQ(played.substr(played.size() - chime.size()), chime);
   ExpectCutShort(played.substr(0, played.size() - chime.size()), "the first");
+}
+
+TEST_F(Player, ADeviceThatTakesNothingHoldsUpNoCall) {
+  const std::string chime = Samples(2000, 5);
+  const std::string chimeFile = Put("chime.wav", Wave(1, 1, 22050, 16, chime));
+  const auto waited = WavePlayer::kLetGoAfter + seconds(2);  // the bound, with room for a slow run
+  const struct {
+    const char* name;
+    std::function<void(std::unique_ptr<WavePlayer>&)> end;
+    milliseconds most;
+  } cases[] = {
+      {"Stop", [](auto& player) { player->Stop(); }, waited},
+      {"the player destroyed", [](auto& player) { player.reset(); }, waited},
+      // While the device keeps the first sound, a second would only stick too.
+      {"a new Play, silent", [&](auto& player) { EXPECT_FALSE(player->Play(chimeFile)); }, waited},
+      {"StopWithoutWaiting", [](auto& player) { player->StopWithoutWaiting(); },
+       WavePlayer::kLetGoAfter / 2},
+  };
+  std::size_t ended = 0;
+  for (const auto& c : cases) {
+    player_ = std::make_unique<WavePlayer>();
+    StartStuck();
+    const auto start = std::chrono::steady_clock::now();
+    c.end(player_);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, c.most) << c.name;
+    // Taking samples again, the sound let go ends by itself and closes the
+    // device, though its player may be gone.
+    sink_->SetPace(0);
+    const std::vector<std::string> streams = sink_->WaitStreams(++ended, seconds(10));
+    ASSERT_EQ(streams.size(), ended) << c.name;
+    ExpectCutShort(streams.back(), c.name);
+  }
+  // The device unstuck, the next chime plays whole.
+  ASSERT_TRUE(player_);
+  EXPECT_TRUE(WaitFor([&] { return player_->Play(chimeFile); }, seconds(5)));
+  const std::vector<std::string> streams = sink_->WaitStreams(++ended, seconds(10));
+  ASSERT_EQ(streams.size(), ended);
+  EXPECT_EQ(streams.back(), chime);
 }
 
 TEST_F(Player, FilesThatAreNoWavePlayNothing) {

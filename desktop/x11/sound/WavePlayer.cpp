@@ -9,7 +9,9 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -54,23 +56,40 @@ using Pcm = std::unique_ptr<snd_pcm_t, PcmCloser>;
 
 }  // namespace
 
+// Shared by the player and the thread that plays it, so a thread let go while
+// stuck in the device still owns everything it touches when it comes back.
 struct WavePlayer::Playback {
   std::string bytes;
   WaveSamples wave{};
   std::atomic<bool> stop{false};
-  int wake[2] = {-1, -1};  // written by Stop so a waiting worker returns at once
-  std::thread worker;
+  int wake[2] = {-1, -1};  // written by RequestStop so a waiting worker returns at once
+  std::mutex mutex;
+  std::condition_variable ended;
+  bool done = false;
 
   ~Playback() {
-    stop = true;
-    if (wake[1] >= 0) {
-      const char byte = 0;
-      [[maybe_unused]] const ssize_t ignored = write(wake[1], &byte, 1);
-    }
-    if (worker.joinable()) worker.join();
     for (int fd : wake) {
       if (fd >= 0) close(fd);
     }
+  }
+
+  void RequestStop() {
+    stop = true;
+    const char byte = 0;
+    [[maybe_unused]] const ssize_t ignored = write(wake[1], &byte, 1);
+  }
+
+  void Finish() {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      done = true;
+    }
+    ended.notify_all();
+  }
+
+  bool WaitDone(std::chrono::milliseconds timeout) {
+    std::unique_lock<std::mutex> lock(mutex);
+    return ended.wait_for(lock, timeout, [this] { return done; });
   }
 
   // Waits until the device (when given) may take more, Stop is called or
@@ -146,16 +165,24 @@ WavePlayer::~WavePlayer() { Stop(); }
 
 bool WavePlayer::Play(const std::string& path) {
   Stop();
+  // A device that kept an earlier sound stuck would only keep another one too.
+  if (stuck_) {
+    if (!stuck_->WaitDone(std::chrono::milliseconds(0))) return false;
+    stuck_.reset();
+  }
   std::optional<std::string> bytes = ReadSoundFile(path);
   if (!bytes) return false;
   const std::optional<WaveSamples> wave = ReadWave(*bytes);
   if (!wave) return false;
-  auto playback = std::make_unique<Playback>();
+  auto playback = std::make_shared<Playback>();
   playback->bytes = std::move(*bytes);
   playback->wave = *wave;
   if (pipe2(playback->wake, O_CLOEXEC | O_NONBLOCK) != 0) return false;
   try {
-    playback->worker = std::thread([p = playback.get()] { p->Run(); });
+    worker_ = std::thread([playback] {
+      playback->Run();
+      playback->Finish();
+    });
   } catch (const std::system_error&) {
     return false;
   }
@@ -163,6 +190,26 @@ bool WavePlayer::Play(const std::string& path) {
   return true;
 }
 
-void WavePlayer::Stop() { playback_.reset(); }
+void WavePlayer::Stop() {
+  if (!playback_) return;
+  playback_->RequestStop();
+  if (playback_->WaitDone(kLetGoAfter)) {
+    worker_.join();  // it has finished; only its exit is left
+    playback_.reset();
+  } else {
+    LetGo();
+  }
+}
+
+void WavePlayer::StopWithoutWaiting() {
+  if (!playback_) return;
+  playback_->RequestStop();
+  LetGo();
+}
+
+void WavePlayer::LetGo() {
+  worker_.detach();
+  stuck_ = std::move(playback_);
+}
 
 }  // namespace desktop::x11

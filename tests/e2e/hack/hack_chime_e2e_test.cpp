@@ -1,12 +1,15 @@
 // The hack's chime at a sound device of the test's own, across an hour faked
 // for the hack alone: hour.wav beside the hack or the file --chime names,
 // never at start, once when the hour turns, and at once when the file comes
-// back after an hour it missed; a folder of that name is never played.
+// back after an hour it missed; a folder of that name is never played; and a
+// sound device that stops taking samples stops neither the clock nor the end.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <set>
 
 #include "AlsaSink.h"
 #include "Figures.h"
@@ -132,6 +135,47 @@ TEST_F(HackChime, AFolderOfThatNameIsNotPlayedTheFileBackIsAtOnce) {
   ASSERT_TRUE(PlayedWithin(milliseconds(1500))) << "the file back was not played";
   RecordFigure("hack: chime after the file came back", MillisSince(put));
   ExpectPlayedOnce(tone_);
+  EXPECT_EQ(run.Stderr(), "");
+}
+
+TEST_F(HackChime, AStuckSoundDeviceStopsNeitherTheClockNorTheEnd) {
+  // Longer than the device's pipe holds, so the chime's writes block for good.
+  MakeTone(chime_, 4.0, 440);
+  // The fake clock is read from a file the test can move on to the next hour.
+  const std::string clock = work_ + "/faketime";
+  const auto setClock = [&](const char* time) {
+    WriteFile(clock + ".new", std::string("@") + time + "\n");
+    ASSERT_EQ(std::rename((clock + ".new").c_str(), clock.c_str()), 0);
+  };
+  setClock("2026-12-18 10:59:57");
+  EnvVars env = sink_->StuckEnv();
+  env["LD_PRELOAD"] = kFakeTimeLibrary;
+  env["FAKETIME_TIMESTAMP_FILE"] = clock;
+  env["FAKETIME_NO_CACHE"] = "1";
+  env["FAKETIME_DONT_FAKE_MONOTONIC"] = "1";
+  HackRun run({"--root"}, env, hack_);
+  ASSERT_TRUE(WaitForShown(10, 59, seconds(2))) << "the fake clock did not reach the hack";
+  ASSERT_TRUE(WaitForShown(11, 0, seconds(5)));
+  ASSERT_TRUE(sink_->WaitStuck(seconds(5))) << "the chime did not fill the device";
+
+  // The next hour's chime finds the first still stuck in its write.
+  setClock("2026-12-18 11:59:57");
+  ASSERT_TRUE(WaitForShown(12, 0, seconds(8))) << "the clock stopped at the hour";
+  const LampPanel panel(x_.Width(), x_.Height(), 1.0);
+  std::set<int> seconds_shown;
+  WaitUntil(
+      [&] {
+        if (const auto shown = panel.Read(x_.Capture())) seconds_shown.insert(shown->second);
+        return seconds_shown.size() >= 3;
+      },
+      seconds(5));
+  EXPECT_GE(seconds_shown.size(), 3u) << "the seconds stand still";
+
+  const auto sent = Clock::now();
+  run.process().Signal(SIGTERM);
+  EXPECT_TRUE(run.WaitExit(seconds(1)).has_value()) << "SIGTERM did not end it";
+  EXPECT_EQ(run.process().KilledBy(), SIGTERM);
+  RecordFigure("hack: SIGTERM to exit, sound stuck", MillisSince(sent));
   EXPECT_EQ(run.Stderr(), "");
 }
 

@@ -1,5 +1,6 @@
-// How the hack ends: never on input, at once on SIGTERM or SIGINT, and with
-// one clear line and its own code for bad input.
+// How the hack ends: never on input, at once on SIGTERM or SIGINT and by that
+// signal, as its host expects, and with one clear line and its own code for
+// bad input.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -31,7 +32,8 @@ TEST(HackEnd, InputLeavesItRunningSignalsEndItAtOnce) {
 
     const auto sent = Clock::now();
     run.process().Signal(signal);
-    EXPECT_EQ(run.WaitExit(seconds(1)), 0);
+    EXPECT_TRUE(run.WaitExit(seconds(1)).has_value());
+    EXPECT_EQ(run.process().KilledBy(), signal);
     RecordFigure("hack: signal to exit", MillisSince(sent));
     EXPECT_EQ(run.Stderr(), "");
     EXPECT_EQ(run.Stdout(), "");
@@ -67,7 +69,8 @@ TEST(HackEnd, MissingChimeFileIsSilence) {
   HackRun run({"--root", "--chime", "/nonexistent/bell.wav"});
   EXPECT_FALSE(run.WaitExit(milliseconds(1500)).has_value());
   run.process().Signal(SIGTERM);
-  EXPECT_EQ(run.WaitExit(seconds(1)), 0);
+  EXPECT_TRUE(run.WaitExit(seconds(1)).has_value());
+  EXPECT_EQ(run.process().KilledBy(), SIGTERM);
   EXPECT_EQ(run.Stderr(), "");
 }
 

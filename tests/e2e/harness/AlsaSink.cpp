@@ -1,10 +1,16 @@
 #include "AlsaSink.h"
 
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 
 #include "Files.h"
+#include "Wait.h"
 #include "Wave.h"
 
 namespace e2e {
@@ -14,6 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr char kCapture[] = "capture.wav";
+constexpr char kStuckPipe[] = "stuck.pipe";
 
 }  // namespace
 
@@ -31,9 +38,46 @@ AlsaSink::AlsaSink(const std::string& folder) : folder_(fs::absolute(folder).str
   WriteFile(folder_ + "/nodevice.conf", "pcm.!default { type hw; card \"NoSuchCard\" }\n");
 }
 
+AlsaSink::~AlsaSink() {
+  if (stuckPipe_ >= 0) close(stuckPipe_);
+}
+
 EnvVars AlsaSink::Env() const { return {{"ALSA_CONFIG_PATH", folder_ + "/sink.conf"}}; }
 
 EnvVars AlsaSink::NoDeviceEnv() const { return {{"ALSA_CONFIG_PATH", folder_ + "/nodevice.conf"}}; }
+
+EnvVars AlsaSink::StuckEnv() {
+  if (stuckPipe_ < 0) {
+    const std::string pipe = folder_ + "/" + kStuckPipe;
+    if (mkfifo(pipe.c_str(), 0600) != 0) throw std::runtime_error("AlsaSink: mkfifo " + pipe);
+    // Open for reading, so the device's opening goes through; never read.
+    stuckPipe_ = open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (stuckPipe_ < 0) throw std::runtime_error("AlsaSink: cannot open " + pipe);
+    WriteFile(folder_ + "/stuck.conf",
+              "pcm.!default { type file; slave.pcm { type null }; file \"" + pipe +
+                  "\"; format \"raw\" }\n");
+  }
+  return {{"ALSA_CONFIG_PATH", folder_ + "/stuck.conf"}};
+}
+
+bool AlsaSink::WaitStuck(std::chrono::milliseconds timeout) const {
+  // How full a pipe gets depends on the sizes of the writes, so "full" is a
+  // pipe that has bytes and took no more for a while.
+  constexpr auto kStill = std::chrono::milliseconds(300);
+  int last = -1;
+  auto changed = Clock::now();
+  return WaitUntil(
+      [&] {
+        int queued = -1;
+        if (stuckPipe_ < 0 || ioctl(stuckPipe_, FIONREAD, &queued) != 0) return false;
+        if (queued != last) {
+          last = queued;
+          changed = Clock::now();
+        }
+        return queued > 0 && Clock::now() - changed >= kStill;
+      },
+      timeout);
+}
 
 std::vector<std::string> AlsaSink::CaptureFiles() const {
   std::vector<std::string> files;

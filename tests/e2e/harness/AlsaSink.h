@@ -15,7 +15,8 @@
 // An opening that plays nothing still counts, so Plays().size() is the number
 // of times the device was opened. A capture of a program killed mid-play holds
 // what arrived. NoDeviceEnv() gives a "default" device that cannot be opened,
-// as on a machine without sound.
+// as on a machine without sound; StuckEnv() one that stops taking samples.
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -26,9 +27,17 @@ namespace e2e {
 class AlsaSink {
  public:
   explicit AlsaSink(const std::string& folder);  // made if missing; throws if unusable
+  ~AlsaSink();  // closes the stuck device's pipe: end its programs first
+  AlsaSink(const AlsaSink&) = delete;
+  AlsaSink& operator=(const AlsaSink&) = delete;
 
   EnvVars Env() const;          // ALSA_CONFIG_PATH for a process that plays into the sink
   EnvVars NoDeviceEnv() const;  // the same, with a "default" device that does not exist
+  // The same, with a "default" device writing into a pipe the sink holds open
+  // and never reads: once the pipe is full, a write to the device blocks.
+  EnvVars StuckEnv();
+  // True once that pipe holds bytes and has taken no more for a while.
+  bool WaitStuck(std::chrono::milliseconds timeout) const;
   std::vector<std::string> Plays() const;  // WaveData of each capture, oldest first
   void Clear();
 
@@ -36,6 +45,7 @@ class AlsaSink {
   std::vector<std::string> CaptureFiles() const;
 
   std::string folder_;
+  int stuckPipe_ = -1;  // the read end, never read
 };
 
 }  // namespace e2e

@@ -89,7 +89,8 @@ Process::Process(const SpawnOptions& options) {
   }
 }
 
-Process::Process(Process&& other) noexcept : pid_(other.pid_), status_(other.status_) {
+Process::Process(Process&& other) noexcept
+    : pid_(other.pid_), status_(other.status_), killedBy_(other.killedBy_) {
   other.pid_ = -1;
 }
 
@@ -98,6 +99,7 @@ Process& Process::operator=(Process&& other) noexcept {
     Kill();
     pid_ = other.pid_;
     status_ = other.status_;
+    killedBy_ = other.killedBy_;
     other.pid_ = -1;
   }
   return *this;
@@ -105,13 +107,18 @@ Process& Process::operator=(Process&& other) noexcept {
 
 Process::~Process() { Kill(); }
 
+void Process::Reaped(int status) {
+  status_ = DecodeStatus(status);
+  if (WIFSIGNALED(status)) killedBy_ = WTERMSIG(status);
+}
+
 bool Process::Exited() {
   if (pid_ <= 0) return true;
   if (status_) return true;
   int status = 0;
   const pid_t result = waitpid(pid_, &status, WNOHANG);
   if (result == pid_) {
-    status_ = DecodeStatus(status);
+    Reaped(status);
     return true;
   }
   return result < 0;
@@ -130,7 +137,7 @@ void Process::Kill() {
   if (pid_ <= 0 || Exited()) return;
   ::kill(pid_, SIGKILL);
   int status = 0;
-  if (waitpid(pid_, &status, 0) == pid_) status_ = DecodeStatus(status);
+  if (waitpid(pid_, &status, 0) == pid_) Reaped(status);
 }
 
 int RunToEnd(const SpawnOptions& options, std::chrono::milliseconds timeout) {

@@ -36,13 +36,18 @@ class Process {
   bool Exited();
   // The exit status once ended within the time-out; 128 + signal when killed.
   std::optional<int> WaitExit(std::chrono::milliseconds timeout);
+  // The signal that ended the child, once it ended by one (not by exit(128 + n)).
+  std::optional<int> KilledBy() const { return killedBy_; }
   void Signal(int signal);
   // SIGKILL and reap.
   void Kill();
 
  private:
+  void Reaped(int status);
+
   pid_t pid_ = -1;
   std::optional<int> status_;
+  std::optional<int> killedBy_;
 };
 
 // Runs to the end (killed after the time-out) and gives the exit status.
