@@ -1,6 +1,6 @@
 // The hack under its real host: Debian's XScreenSaver daemon on a screen of
-// its own, run as an unprivileged user (it starts no hacks as root), with a
-// settings file that lists only this hack.
+// its own, run as a system user of the test's (it starts no hacks as root),
+// with a settings file that lists only this hack.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +11,7 @@
 #include "Figures.h"
 #include "HackRun.h"
 #include "SaverWatch.h"
+#include "TestUser.h"
 #include "VirtualScreen.h"
 
 namespace e2e {
@@ -41,10 +42,7 @@ int RunCommand(std::vector<std::string> argv) {
 
 TEST(HackHost, TheDaemonStartsItShowsTheClockAndAKeyEndsIt) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to make the daemon's user";
-  if (RunCommand({"id", "-u", kUser}) != 0) {
-    ASSERT_EQ(RunCommand({"useradd", "-M", "-d", "/nonexistent", "-s", "/usr/sbin/nologin", kUser}),
-              0);
-  }
+  const TestUser user(kUser);
 
   // The user reads and runs the hack from a folder of its own.
   const std::string folder = HackScreen::Folder() + "/host";
@@ -64,11 +62,9 @@ TEST(HackHost, TheDaemonStartsItShowsTheClockAndAKeyEndsIt) {
 
   VirtualScreen screen(1280, 720);
   XSession x(screen.Display());
-  const std::vector<std::string> asUser = {
-      "runuser", "-u", kUser, "--", "env", "DISPLAY=" + screen.Display(), "HOME=" + home};
+  const EnvVars userEnv = {{"DISPLAY", screen.Display()}, {"HOME", home}};
   SpawnOptions daemonOptions;
-  daemonOptions.argv = asUser;
-  daemonOptions.argv.insert(daemonOptions.argv.end(), {"xscreensaver", "-no-splash", "-verbose"});
+  daemonOptions.argv = user.Command(userEnv, {"xscreensaver", "-no-splash", "-verbose"});
   daemonOptions.stderrPath = folder + "/daemon.log";
   Process daemon(daemonOptions);
   struct EndDaemon {  // by its own id; its graphics child goes with it
@@ -78,8 +74,7 @@ TEST(HackHost, TheDaemonStartsItShowsTheClockAndAKeyEndsIt) {
     }
   } endDaemon{screen.Display()};
 
-  std::vector<std::string> activate = asUser;
-  activate.insert(activate.end(), {"xscreensaver-command", "-activate"});
+  const auto activate = user.Command(userEnv, {"xscreensaver-command", "-activate"});
   ASSERT_TRUE(WaitUntil([&] { return RunCommand(activate) == 0; }, seconds(15), seconds(1)))
       << ReadFile(folder + "/daemon.log");
   const auto activated = Clock::now();
