@@ -11,10 +11,12 @@ test_packages=("${run_packages[@]}" libgtest-dev libgmock-dev xdotool sox libfak
   libx11-dev libxtst-dev libxfixes-dev clang libclang-rt-14-dev libasound2-dev
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils)
 # The Linux hack: its real hosts (XScreenSaver, MATE's screen saver with a
-# session bus, xsecurelock), the check of its settings file, desktop entry and
-# manual page, and the format check of the C++ files.
-test_packages+=(xscreensaver libxml2-utils mate-screensaver dbus-x11 xsecurelock
-  desktop-file-utils man-db clang-format)
+# session bus and the menu library it lists themes with, xsecurelock), the
+# checks of its settings file, desktop entry and manual page, and the format
+# check of the C++ files.
+test_packages+=(xscreensaver libxml2-utils mate-screensaver dbus-daemon
+  libglib2.0-bin dconf-gsettings-backend xsecurelock
+  python3-gi gir1.2-matemenu-2.0 desktop-file-utils man-db clang-format)
 # The release packages: building them, and checking them.
 package_packages=(cmake make g++ g++-mingw-w64-x86-64 lld zip libx11-dev libasound2-dev dpkg-dev)
 test_packages+=("${package_packages[@]}" unzip lintian libxml2-utils)
