@@ -32,9 +32,14 @@ trap check_accounts EXIT
 
 # The C++ files are in the committed format, so a contributor's
 # git clang-format touches only the lines they change.
-if ! format=$(cd "$root" && git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror 2>&1); then
+if ! git -C "$root" rev-parse --git-dir >/dev/null 2>&1; then
+  echo "Note: not a git checkout, so the format of the C++ files is not checked." >&2
+elif ! format=$(cd "$root" && git ls-files -z '*.cpp' '*.h' |
+  xargs -0 -r clang-format --dry-run -Werror 2>&1); then
   echo "FAIL: not in the format of .clang-format (fix with clang-format -i FILE):" >&2
-  grep -o '^[^:]*:[0-9]*:[0-9]*: error' <<<"$format" | cut -d: -f1 | sort | uniq -c >&2
+  files=$(grep -o '^[^:]*:[0-9]*:[0-9]*: error' <<<"$format" | cut -d: -f1 | sort | uniq -c |
+    awk '{print "  " $2 " (" $1 " places)"}' || true)
+  echo "${files:-$format}" >&2
   exit 1
 fi
 
