@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The hack builds as the README says on a machine without GoogleTest: the
-# configure says the tests are left out, and the hack alone builds and runs.
+# configure says the tests are left out, and the hack alone builds, installs
+# and runs.
 # Usage: check_build_without_gtest.sh SOURCE_DIR
 set -euo pipefail
 source=$1
@@ -13,6 +14,11 @@ grep -q "GoogleTest not found: building without the tests" <<<"$log" ||
 [ ! -e "$tree/tests" ] || { echo "FAIL: the tests were configured without GoogleTest" >&2; exit 1; }
 cmake --build "$tree" -j "$(nproc)" --target binaryledclock >"$tree/build.log" 2>&1 ||
   { cat "$tree/build.log" >&2; echo "FAIL: the hack does not build without GoogleTest" >&2; exit 1; }
-"$tree/hack/binaryledclock" --version | grep -q '^binaryledclock [0-9]' ||
+# The README's next step, the install, with nothing else built.
+cmake --install "$tree" --prefix "$tree/usr" >"$tree/install.log" 2>&1 ||
+  { cat "$tree/install.log" >&2; echo "FAIL: the install after building the hack alone" >&2; exit 1; }
+hack=$tree/usr/libexec/xscreensaver/binaryledclock
+"$hack" --version | grep -q '^binaryledclock [0-9]' ||
   { echo "FAIL: the hack built without GoogleTest does not run" >&2; exit 1; }
-echo "built without GoogleTest: $tree/hack/binaryledclock"
+"$(dirname "$0")/check_host_files.sh" "$tree/usr" "$hack"
+echo "built and installed without GoogleTest: $hack"
