@@ -16,5 +16,5 @@ cmake --build "$out/win64" -j "$jobs"
 [ "$what" = saver ] && exit 0
 
 cmake -S "$root" -B "$out/native" -DCMAKE_BUILD_TYPE=Release -DBLC_WERROR="$werror" \
-  -DBLC_SCR="$out/win64/BinaryLedClock.scr" -DBLC_HACK_DIR="$out/linux" >/dev/null
+  -DBLC_TESTS=ON -DBLC_SCR="$out/win64/BinaryLedClock.scr" -DBLC_HACK_DIR="$out/linux" >/dev/null
 cmake --build "$out/native" -j "$jobs"

@@ -10,8 +10,13 @@ run_packages=(cmake make g++ g++-mingw-w64-x86-64 lld wine wine64 xvfb imagemagi
 test_packages=("${run_packages[@]}" libgtest-dev libgmock-dev xdotool sox libfaketime faketime
   libx11-dev libxtst-dev libxfixes-dev clang libclang-rt-14-dev libasound2-dev
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils)
-# The Linux hack: its real host and the check of its settings file.
-test_packages+=(xscreensaver libxml2-utils)
+# The Linux hack: its real hosts (XScreenSaver, MATE's screen saver with a
+# session bus and the menu library it lists themes with, xsecurelock), the
+# checks of its settings file, desktop entry and manual page, and the format
+# check of the C++ files.
+test_packages+=(xscreensaver libxml2-utils mate-screensaver dbus-daemon
+  libglib2.0-bin dconf-gsettings-backend xsecurelock
+  python3-gi gir1.2-matemenu-2.0 desktop-file-utils man-db clang-format)
 # The release packages: building them, and checking them.
 package_packages=(cmake make g++ g++-mingw-w64-x86-64 lld zip libx11-dev libasound2-dev dpkg-dev)
 test_packages+=("${package_packages[@]}" unzip lintian libxml2-utils)
@@ -25,8 +30,12 @@ case "$task" in
   *) echo "usage: $0 run|package|test|bench" >&2; exit 2 ;;
 esac
 
+# Each package once, in the order first named.
+declare -A seen=()
 missing=()
 for package in "${wanted[@]}"; do
+  [[ -n ${seen[$package]:-} ]] && continue
+  seen[$package]=1
   status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
   [[ $status == "install ok installed" ]] || missing+=("$package")
 done

@@ -46,7 +46,8 @@ if [ -f "$root/hack/CMakeLists.txt" ]; then
   cmake -S "$root" -B "$out/linux" -DCMAKE_BUILD_TYPE=Release -DBLC_WERROR=ON -DBLC_TESTS=OFF \
     -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
   cmake --build "$out/linux" -j "$jobs" --target binaryledclock >/dev/null
-  (cd "$out/linux" && cpack -G DEB >/dev/null)
+  # CPack talks on stderr even when all is well: its words are shown only on a failure.
+  (cd "$out/linux" && cpack -G DEB >cpack.log 2>&1) || { cat "$out/linux/cpack.log" >&2; exit 1; }
   deb=$dist/binaryledclock_${version}_amd64.deb
   cp "$out/linux/packages/$(basename "$deb")" "$deb"
   packages+=("$deb")

@@ -10,7 +10,11 @@ xmllint --noout "$xml"
 value() { xmllint --xpath "string($1)" "$xml"; }
 [ "$(value /screensaver/@name)" = "$(basename "$hack")" ] || fail "name is not the program's"
 [ "$(value /screensaver/@_label)" = "Binary LED Clock" ] || fail "label"
-[ -n "$(value 'normalize-space(/screensaver/_description)')" ] || fail "no description"
+description=$(value 'normalize-space(/screensaver/_description)')
+[ -n "$description" ] || fail "no description"
+# The settings dialog takes the last line as the frame's title.
+[[ $description =~ \ Written\ by\ [^\;]+\;\ [0-9]{4}\.$ ]] ||
+  fail "the description does not end with \"Written by NAME; YEAR.\""
 [ "$(value '//file[@id="chime"]/@arg')" = "--chime %" ] || fail "no chime file option"
 
 # The daemon's command: the command's args plus each option with a value.

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Checks the Debian package: check_deb.sh DEB VERSION LICENSE FACE_TEST
+# Checks the Debian package: check_deb.sh DEB VERSION LICENSE FACE_TEST [HOSTS_TEST]
 #   its control fields (name, version, amd64, x11, Suggests xscreensaver, the
 #   libraries the hack links as Depends); exactly the hack, its settings file,
-#   the copyright and the changelog, owned by root; no lintian error; and,
-#   unpacked into a temporary root, the settings file parses as XML, the
-#   copyright holds LICENSE, the hack reports VERSION and FACE_TEST sees it
-#   show the clock with --root.
+#   its desktop entry, its manual page, the copyright and the changelog, owned
+#   by root; no lintian error or warning; and, unpacked into a temporary root,
+#   the settings file parses as XML, the desktop entry validates, the manual
+#   page renders without a warning, the copyright holds LICENSE, the hack
+#   reports VERSION and FACE_TEST sees it show the clock with --root; HOSTS_TEST
+#   runs it from the unpacked files under MATE's screen saver and xsecurelock.
 set -uo pipefail
-deb=$1 version=$2 license=$3 face_test=$4
+deb=$1 version=$2 license=$3 face_test=$4 hosts_test=${5:-}
 bad=0
 fail() { echo "FAIL: $*" >&2; bad=1; }
 
@@ -25,8 +27,10 @@ for library in libc6 libx11-6 libasound2; do
 done
 
 expected="-rwxr-xr-x root/root ./usr/libexec/xscreensaver/binaryledclock
+-rw-r--r-- root/root ./usr/share/applications/screensavers/binaryledclock.desktop
 -rw-r--r-- root/root ./usr/share/doc/binaryledclock/changelog.gz
 -rw-r--r-- root/root ./usr/share/doc/binaryledclock/copyright
+-rw-r--r-- root/root ./usr/share/man/man6/binaryledclock.6.gz
 -rw-r--r-- root/root ./usr/share/xscreensaver/config/binaryledclock.xml"
 files=$(dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ {print $1, $2, $6}' | LC_ALL=C sort -k3,3)
 [ "$files" = "$expected" ] || fail "holds:
@@ -36,13 +40,15 @@ $expected"
 dpkg-deb --contents "$deb" | awk '$1 ~ /^d/ && $2 != "root/root" {found = 1} END {exit found}' ||
   fail "a folder not owned by root"
 
-lint=$(lintian --fail-on error "$deb" 2>&1) || fail "lintian reports errors:
+lint=$(lintian --fail-on error,warning "$deb" 2>&1) || fail "lintian reports errors or warnings:
 $lint"
 
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 dpkg-deb -x "$deb" "$root" || { echo "FAIL: does not unpack" >&2; exit 1; }
 xmllint --noout "$root/usr/share/xscreensaver/config/binaryledclock.xml" || fail "the settings file is not XML"
+"$(dirname "$0")/../hack/check_host_files.sh" "$root/usr" "$root/usr/libexec/xscreensaver/binaryledclock" ||
+  fail "the desktop entry or the manual page"
 # The licence paragraph of the copyright file, unfolded, is LICENSE's text.
 diff <(sed -n '/^Permission/,$p' "$license") \
   <(sed -n '/^License: Expat$/,$p' "$root/usr/share/doc/binaryledclock/copyright" | tail -n +2 |
@@ -52,6 +58,12 @@ diff <(sed -n '/^Permission/,$p' "$license") \
 hack=$root/usr/libexec/xscreensaver/binaryledclock
 [ "$("$hack" --version)" = "binaryledclock $version" ] || fail "--version says: $("$hack" --version)"
 BLC_DEB_HACK=$hack "$face_test" --gtest_brief=1 || fail "the unpacked hack did not show the clock"
+if [ -n "$hosts_test" ]; then
+  chmod 0755 "$root"  # the hosts' users read the files
+  BLC_E2E_PACKAGE_ROOT=$root "$hosts_test" --gtest_brief=1 >"$root/hosts.log" 2>&1 ||
+    { cat "$root/hosts.log" >&2; fail "the unpacked package under MATE's screen saver or xsecurelock"; }
+  rm -f "$root/hosts.log"
+fi
 
-[ $bad -eq 0 ] && echo "deb: $(basename "$deb"), fields, files, lintian, XML, --version and the face on the root"
+[ $bad -eq 0 ] && echo "deb: $(basename "$deb"), fields, files, lintian, XML, desktop entry, manual page, --version, the face on the root${hosts_test:+ and under the hosts}"
 exit $bad

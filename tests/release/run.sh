@@ -43,5 +43,6 @@ deb=$runs/a/dist/binaryledclock_${version}_amd64.deb
 if [ -f "$deb" ]; then
   dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/libexec/xscreensaver/binaryledclock |
     cmp - "$out/linux/binaryledclock" || { echo "FAIL: the .deb's hack is not the one tested" >&2; exit 1; }
-  "$here/check_deb.sh" "$deb" "$version" "$root/LICENSE" "$out/native/tests/release/deb_face_test"
+  "$here/check_deb.sh" "$deb" "$version" "$root/LICENSE" "$out/native/tests/release/deb_face_test" \
+    "$out/native/tests/e2e/hack_hosts_e2e_tests"
 fi

@@ -1,0 +1,117 @@
+#include "TestUser.h"
+
+#include <dirent.h>
+#include <pwd.h>
+#include <signal.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <stdexcept>
+#include <thread>
+
+#include "Files.h"
+#include "Wait.h"
+
+namespace e2e {
+
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+// The comment that marks an account as the tests' own.
+constexpr char kMark[] = "Binary LED Clock test user";
+
+// Other runs may hold the lock of /etc/passwd for a moment: useradd and
+// userdel then fail with 10, and a retry succeeds.
+int RunAccountTool(const std::vector<std::string>& argv) {
+  SpawnOptions options;
+  options.argv = argv;
+  int status = 0;
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    status = RunToEnd(options, seconds(30));
+    if (status != 10) break;
+    std::this_thread::sleep_for(milliseconds(250));
+  }
+  return status;
+}
+
+// The uid of a live process, -1 for a zombie or one that is gone.
+long ProcessUid(const std::string& pid) {
+  std::ifstream status("/proc/" + pid + "/status");
+  std::string line;
+  bool zombie = false;
+  long uid = -1;
+  while (std::getline(status, line)) {
+    if (line.rfind("State:", 0) == 0) zombie = line.find('Z') != std::string::npos;
+    if (line.rfind("Uid:", 0) == 0) uid = std::strtol(line.c_str() + 4, nullptr, 10);
+  }
+  return zombie ? -1 : uid;
+}
+
+}  // namespace
+
+TestUser::TestUser(std::string name) : name_(std::move(name)) {
+  const passwd* found = getpwnam(name_.c_str());
+  if (found) {
+    ours_ = std::string(found->pw_gecos) == kMark;
+  } else {
+    const int status =
+        RunAccountTool({"useradd", "--system", "--no-create-home", "--home-dir", "/nonexistent",
+                        "--shell", "/usr/sbin/nologin", "--comment", kMark, name_});
+    if (status != 0) {
+      throw std::runtime_error("useradd " + name_ + " failed with " + std::to_string(status));
+    }
+    found = getpwnam(name_.c_str());
+    if (!found) throw std::runtime_error("no account " + name_ + " after useradd");
+    ours_ = true;
+  }
+  uid_ = found->pw_uid;
+}
+
+TestUser::~TestUser() {
+  if (!ours_) return;
+  for (int signal : {SIGTERM, SIGKILL}) {
+    for (pid_t pid : Processes()) kill(pid, signal);
+    if (WaitUntil([&] { return Processes().empty(); }, seconds(3), milliseconds(50))) break;
+  }
+  // --force: ended processes of the user may stay as zombies, which userdel
+  // would otherwise count as the user still logged in.
+  RunAccountTool({"userdel", "--force", name_});
+}
+
+void TestUser::SetPassword(const std::string& password) const {
+  if (!ours_) throw std::runtime_error("will not set the password of " + name_ + ", not ours");
+  const std::string input = MakeTempDir("/tmp", "blc-chpasswd-");
+  WriteFile(input + "/in", name_ + ":" + password + "\n");
+  SpawnOptions options;
+  options.argv = {"sh", "-c", "chpasswd < \"$0\"", input + "/in"};
+  const int status = RunToEnd(options, seconds(30));
+  RemoveTree(input);
+  if (status != 0) throw std::runtime_error("chpasswd failed with " + std::to_string(status));
+}
+
+std::vector<std::string> TestUser::Command(const EnvVars& env,
+                                           const std::vector<std::string>& argv) const {
+  std::vector<std::string> command = {"runuser", "-u", name_, "--", "env"};
+  for (const auto& [variable, value] : env) command.push_back(variable + "=" + value);
+  command.insert(command.end(), argv.begin(), argv.end());
+  return command;
+}
+
+std::vector<pid_t> TestUser::Processes() const {
+  std::vector<pid_t> found;
+  DIR* proc = opendir("/proc");
+  if (!proc) return found;
+  while (dirent* entry = readdir(proc)) {
+    char* end = nullptr;
+    const long pid = std::strtol(entry->d_name, &end, 10);
+    if (pid <= 0 || *end != '\0') continue;
+    if (ProcessUid(entry->d_name) == static_cast<long>(uid_)) found.push_back(pid);
+  }
+  closedir(proc);
+  return found;
+}
+
+}  // namespace e2e

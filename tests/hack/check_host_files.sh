@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# The files that make the installed hack known to its hosts and its users: the
+# desktop entry MATE's screen saver lists it by and the manual page, under a
+# prefix as the package lays them (share/applications/screensavers,
+# share/man/man6). Usage: check_host_files.sh PREFIX HACK
+#   HACK is the program whose --help names every option the page must show.
+set -uo pipefail
+prefix=$1 hack=$2
+bad=0
+fail() { echo "FAIL: $*" >&2; bad=1; }
+
+entry=$prefix/share/applications/screensavers/binaryledclock.desktop
+if [ ! -f "$entry" ]; then
+  fail "no desktop entry at $entry"
+else
+  # Debian's own hacks get one hint (no main category) and nothing else.
+  if ! report=$(desktop-file-validate "$entry" 2>&1) || grep -v ': hint: ' <<<"$report" | grep -q .; then
+    fail "desktop-file-validate: $report"
+  fi
+  key() { sed -n "s/^$1=//p" "$entry"; }
+  [ "$(key Type)" = Application ] || fail "desktop entry: Type=$(key Type)"
+  [ "$(key Name)" = "Binary LED Clock" ] || fail "desktop entry: Name=$(key Name)"
+  [ "$(key Exec)" = "/usr/libexec/xscreensaver/binaryledclock --root" ] ||
+    fail "desktop entry: Exec=$(key Exec)"
+  [ "$(key TryExec)" = /usr/libexec/xscreensaver/binaryledclock ] ||
+    fail "desktop entry: TryExec=$(key TryExec)"
+  [ "$(key Categories)" = "Screensaver;" ] || fail "desktop entry: Categories=$(key Categories)"
+  [ "$(key OnlyShowIn)" = "MATE;" ] || fail "desktop entry: OnlyShowIn=$(key OnlyShowIn)"
+  grep -Eq '^(NoDisplay|Hidden)=true' "$entry" && fail "desktop entry hides itself"
+fi
+
+page=$prefix/share/man/man6/binaryledclock.6.gz
+if [ ! -f "$page" ]; then
+  fail "no manual page at $page"
+else
+  gzip -t "$page" || fail "the manual page is not gzip"
+  # As lintian renders it: any warning of groff or man is a fault.
+  warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 \
+    man --warnings -E UTF-8 -l -Tutf8 -Z "$page" 2>&1 >/dev/null)
+  [ -z "$warnings" ] || fail "the manual page renders with warnings:
+$warnings"
+  text=$(MANWIDTH=200 man -E ascii -l "$page" 2>/dev/null)
+  for section in NAME SYNOPSIS DESCRIPTION OPTIONS ENVIRONMENT "EXIT STATUS" FILES "SEE ALSO"; do
+    grep -q "^$section\$" <<<"$text" || fail "the manual page has no $section"
+  done
+  synopsis=$(sed -n '/^SYNOPSIS$/,/^DESCRIPTION$/p' <<<"$text")
+  for option in $("$hack" --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
+    grep -q -- "$option\\b" <<<"$synopsis" || fail "the synopsis does not show $option"
+  done
+fi
+
+[ $bad -eq 0 ] && echo "host files ok: the desktop entry (validated), the manual page (rendered)"
+exit $bad
