@@ -177,8 +177,7 @@ void FormHost::CursorPos(int& x, int& y) {
     }
     pointer_.Start(rootX, rootY, Clock::now());
   }
-  x = pointer_.X();
-  y = pointer_.Y();
+  pointer_.Read(x, y);
 }
 
 void FormHost::SaverEvent(const XEvent& event) {
@@ -227,6 +226,8 @@ void FormHost::Key(const XKeyEvent& key) {
 
 void FormHost::LayoutChanged(XEvent& event) {
   XRRUpdateConfiguration(&event);
+  // The server moves a pointer that the new layout leaves off every monitor.
+  pointer_.Resettle(Clock::now() + PointerTrack::kSettle);
   // The covers follow the monitors; the window follows the primary.
   if (coversLaid_) covers_->Lay();
   const desktop::ScreenRect primary = PrimaryRect();

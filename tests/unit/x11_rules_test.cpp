@@ -148,6 +148,26 @@ TEST(PointerTrack, ReportsMovesAbsorbsSettlingAndClickJumps) {
   track.Moved(399, 299, at(500));
   EXPECT_EQ(track.X(), 100);
   EXPECT_EQ(track.Y(), 99);
+
+  // A layout change: the server's move of the pointer, before or after the
+  // layout's event, is taken back to the last reading and not counted.
+  int x = 0, y = 0;
+  track.Read(x, y);
+  EXPECT_EQ(x, 100);
+  EXPECT_EQ(y, 99);
+  track.Moved(1023, 299, at(600));
+  EXPECT_EQ(track.X(), 724) << "counted until the layout's event";
+  track.Resettle(at(900));
+  EXPECT_EQ(track.X(), 100);
+  EXPECT_EQ(track.Y(), 99);
+  track.Moved(1279, 299, at(610));
+  track.Read(x, y);
+  EXPECT_EQ(x, 100);
+  EXPECT_EQ(y, 99);
+  track.Moved(1279, 300, at(900));  // settled again: one pixel down counts
+  track.Read(x, y);
+  EXPECT_EQ(x, 100);
+  EXPECT_EQ(y, 100);
 }
 
 TEST(ResourceDpi, XftDpiOr96) {
