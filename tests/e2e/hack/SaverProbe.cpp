@@ -49,6 +49,12 @@ void SaverProbe::FocusOn(unsigned long window) {
   XSync(display_, False);
 }
 
+void SaverProbe::MoveResize(unsigned long window, int x, int y, int width, int height) {
+  XMoveResizeWindow(display_, window, x, y, static_cast<unsigned>(width),
+                    static_cast<unsigned>(height));
+  XSync(display_, False);
+}
+
 int SaverProbe::WindowsLeft(const std::string& resourceName) {
   return Count(DefaultRootWindow(display_), 0, resourceName);
 }

@@ -19,6 +19,7 @@ class SaverProbe {
   std::string Name(unsigned long window);
   bool Size(unsigned long window, int& width, int& height);
   void FocusOn(unsigned long window);
+  void MoveResize(unsigned long window, int x, int y, int width, int height);
   // Windows of the class named anywhere in the tree, and viewable
   // override-redirect windows at its top (covers are such).
   int WindowsLeft(const std::string& resourceName);

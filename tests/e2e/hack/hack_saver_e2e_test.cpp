@@ -63,31 +63,47 @@ Desk& DeskOf(Kind kind) {
   return openbox;
 }
 
-// Two monitors, the primary on the right, under openbox set to place new
-// windows on the pointer's monitor.
-Desk& TwoMonitors() {
-  static Desk desk = [] {
-    Desk made{std::make_unique<VirtualScreen>(2304, 768), Process(), 1024, 0, 1280, 720};
-    const EnvVars env{{"DISPLAY", made.Display()}};
-    for (const std::vector<std::string>& argv :
-         {std::vector<std::string>{"xrandr", "--setmonitor", "L", "1024/271x768/203+0+0", "none"},
-          std::vector<std::string>{"xrandr", "--setmonitor", "*R", "1280/339x720/190+1024+0",
-                                   "none"}}) {
-      SpawnOptions options;
-      options.argv = argv;
-      options.env = env;
-      if (RunToEnd(options, seconds(10)) != 0) throw std::runtime_error("xrandr --setmonitor");
-    }
-    const std::string rc = HackScreen::Folder() + "/rc-mouse.xml";
-    SpawnOptions sed;
-    sed.argv = {"sed", "s#<monitor>Primary</monitor>#<monitor>Mouse</monitor>#",
-                "/etc/xdg/openbox/rc.xml"};
-    sed.stdoutPath = rc;
-    if (RunToEnd(sed, seconds(10)) != 0) throw std::runtime_error("no openbox rc.xml");
-    StartOpenbox(made, rc);
-    return made;
-  }();
-  return desk;
+// Two monitors, the primary on the right; under openbox set to place new
+// windows on the pointer's monitor, or with no window manager.
+Desk MakeTwoMonitors(bool openbox) {
+  Desk made{std::make_unique<VirtualScreen>(2304, 768), Process(), 1024, 0, 1280, 720};
+  const EnvVars env{{"DISPLAY", made.Display()}};
+  for (const std::vector<std::string>& argv :
+       {std::vector<std::string>{"xrandr", "--setmonitor", "L", "1024/271x768/203+0+0", "none"},
+        std::vector<std::string>{"xrandr", "--setmonitor", "*R", "1280/339x720/190+1024+0",
+                                 "none"}}) {
+    SpawnOptions options;
+    options.argv = argv;
+    options.env = env;
+    if (RunToEnd(options, seconds(10)) != 0) throw std::runtime_error("xrandr --setmonitor");
+  }
+  if (!openbox) return made;
+  const std::string rc = HackScreen::Folder() + "/rc-mouse.xml";
+  SpawnOptions sed;
+  sed.argv = {"sed", "s#<monitor>Primary</monitor>#<monitor>Mouse</monitor>#",
+              "/etc/xdg/openbox/rc.xml"};
+  sed.stdoutPath = rc;
+  if (RunToEnd(sed, seconds(10)) != 0) throw std::runtime_error("no openbox rc.xml");
+  StartOpenbox(made, rc);
+  return made;
+}
+
+Desk& TwoMonitors(bool openbox) {
+  if (openbox) {
+    static Desk managed = MakeTwoMonitors(true);
+    return managed;
+  }
+  static Desk bare = MakeTwoMonitors(false);
+  return bare;
+}
+
+// The left monitor, all black.
+int LitOnTheLeft(const Image& shot) {
+  int lit = 0;
+  for (int y = 0; y < 768; y += 4) {
+    for (int x = 0; x < 1024; x += 4) lit += shot.At(x, y) == Rgb{0, 0, 0} ? 0 : 1;
+  }
+  return lit;
 }
 
 // The saver started on a desk, up and settled: its window has the focus and
@@ -267,7 +283,7 @@ TEST_P(SaverDesk, At192DpiThePanelIsTwiceTheSize) {
 INSTANTIATE_TEST_SUITE_P(Desks, SaverDesk, ::testing::Values(Kind::Bare, Kind::Openbox), KindName);
 
 TEST(SaverMonitors, OnThePrimaryWhereverThePointerIsOtherMonitorBlack) {
-  Desk& desk = TwoMonitors();
+  Desk& desk = TwoMonitors(true);
   {
     XSession x(desk.Display());
     x.MoveTo(300, 300);  // on the left monitor, not the primary
@@ -278,11 +294,7 @@ TEST(SaverMonitors, OnThePrimaryWhereverThePointerIsOtherMonitorBlack) {
   std::string firstLit;
   EXPECT_EQ(saver.panel.LitPixelsOutside(Crop(shot, 1024, 0, 1280, 720), 3, &firstLit), 0)
       << firstLit;
-  int lit = 0;
-  for (int y = 0; y < 768; y += 4) {
-    for (int x = 0; x < 1024; x += 4) lit += shot.At(x, y) == Rgb{0, 0, 0} ? 0 : 1;
-  }
-  EXPECT_EQ(lit, 0) << "the left monitor is not black";
+  EXPECT_EQ(LitOnTheLeft(shot), 0) << "the left monitor is not black";
   EXPECT_EQ(saver.x.Pointer().visiblePixels, 0) << "a pointer over the cover";
 
   // A click on the cover keeps the focus where it is; a move there ends it.
@@ -290,6 +302,29 @@ TEST(SaverMonitors, OnThePrimaryWhereverThePointerIsOtherMonitorBlack) {
   saver.ExpectStillRunning(milliseconds(700));
   saver.x.MoveBy(0, 1);
   saver.ExpectEndedCleanly("saver: one-pixel move on a cover to exit");
+}
+
+// A window manager that puts the window on another monitor than the one it
+// asked for (sway: on the focused output), played here by a client that moves
+// it there: the panel stays on the primary and the keyboard with the window.
+TEST(SaverMonitors, AWindowPutOnAnotherMonitorLeavesThePanelOnThePrimary) {
+  Desk& desk = TwoMonitors(false);
+  Saver saver(desk);
+  ASSERT_TRUE(saver.Up());
+  saver.probe.MoveResize(saver.probe.Focus(), 0, 0, 1024, 768);
+  std::optional<ClockTime> shown;
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        const Image shot = saver.x.Capture();
+        shown = saver.panel.Read(Crop(shot, 1024, 0, 1280, 720));
+        return shown && LitOnTheLeft(shot) == 0;
+      },
+      seconds(3)))
+      << (shown ? "the left monitor is not black" : "no clock on the primary");
+  saver.ExpectStillRunning(milliseconds(500));
+  EXPECT_EQ(saver.probe.Name(saver.probe.Focus()), kTitle);
+  saver.x.Key("a");
+  saver.ExpectEndedCleanly("saver: key to exit");
 }
 
 TEST(SaverMonitors, SaverWithAHostsWindowIsAUsageError) {
