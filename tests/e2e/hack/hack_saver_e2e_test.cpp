@@ -106,6 +106,11 @@ int LitOnTheLeft(const Image& shot) {
   return lit;
 }
 
+EnvVars WithDisplay(EnvVars env, const std::string& display) {
+  env["DISPLAY"] = display;
+  return env;
+}
+
 // The saver started on a desk, up and settled: its window has the focus and
 // shows the clock on the primary.
 struct Saver {
@@ -116,12 +121,12 @@ struct Saver {
   HackRun run;
   LampPanel panel;
 
-  explicit Saver(Desk& on, double scale = 1.0)
+  explicit Saver(Desk& on, double scale = 1.0, EnvVars env = {})
       : desk(on),
         x(on.Display()),
         probe(on.Display()),
         windowsBefore(probe.WindowsLeft("binaryledclock")),
-        run({"--saver"}, {{"DISPLAY", on.Display()}}),
+        run({"--saver"}, WithDisplay(std::move(env), on.Display())),
         panel(on.width, on.height, scale) {}
 
   Image Primary() { return Crop(x.Capture(), desk.left, desk.top, desk.width, desk.height); }
@@ -173,7 +178,8 @@ TEST_P(SaverDesk, FullScreenClockCentredNoPointerSigtermEndsIt) {
     XSession x(desk().Display());
     x.MoveTo(200, 150);
   }
-  Saver saver(desk());
+  // A host's window left in the environment makes no guest of it.
+  Saver saver(desk(), 1.0, {{"XSCREENSAVER_WINDOW", "0x7ffffff0"}});
   ASSERT_TRUE(saver.Up());
   int width = 0, height = 0;
   ASSERT_TRUE(saver.probe.Size(saver.probe.Focus(), width, height));
