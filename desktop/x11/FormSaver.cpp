@@ -1,7 +1,6 @@
 // The saver's own run on X: a full-screen window on the primary monitor above
 // every other, black covers on the other monitors, no pointer anywhere, and
 // the keys, the focus and the pointer's position for Form1's watchdog.
-#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xrandr.h>
 
