@@ -8,17 +8,18 @@ task=${1:-test}
 
 run_packages=(cmake make g++ g++-mingw-w64-x86-64 lld wine wine64 xvfb imagemagick x11-utils)
 test_packages=("${run_packages[@]}" libgtest-dev libgmock-dev xdotool sox libfaketime faketime
-  libx11-dev libxtst-dev libxfixes-dev clang libclang-rt-14-dev libasound2-dev
+  libx11-dev libxrandr-dev libxtst-dev libxfixes-dev clang libclang-rt-14-dev libasound2-dev
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils)
 # The Linux hack: its real hosts (XScreenSaver, MATE's screen saver with a
 # session bus and the menu library it lists themes with, xsecurelock), the
 # checks of its settings file, desktop entry and manual page, and the format
-# check of the C++ files.
+# check of the C++ files; a window manager for the saver on its own.
 test_packages+=(xscreensaver libxml2-utils mate-screensaver dbus-daemon
   libglib2.0-bin dconf-gsettings-backend xsecurelock
-  python3-gi gir1.2-matemenu-2.0 desktop-file-utils man-db clang-format)
+  python3-gi gir1.2-matemenu-2.0 desktop-file-utils man-db clang-format openbox)
 # The release packages: building them, and checking them.
-package_packages=(cmake make g++ g++-mingw-w64-x86-64 lld zip libx11-dev libasound2-dev dpkg-dev)
+package_packages=(cmake make g++ g++-mingw-w64-x86-64 lld zip libx11-dev libxrandr-dev libasound2-dev
+  dpkg-dev)
 test_packages+=("${package_packages[@]}" unzip lintian libxml2-utils)
 bench_packages=("${test_packages[@]}" libbenchmark-dev valgrind x11-apps gnuplot-nox)
 
