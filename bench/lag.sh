@@ -80,7 +80,7 @@ label() {
   echo "- Date: $(date -u '+%Y-%m-%d %H:%M UTC')"
   echo "- Machine: $(uname -m), $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1), $(nproc) CPUs"
   echo "- Xvfb 1280x720x24, $(wine --version 2>/dev/null || echo "no Wine"); ${seconds} s per run, ${repeats} repeat(s)"
-  echo "- Command: \`scripts/bench.sh --lag\`$([[ -n $before ]] && echo " --before BUILD") (raw figures in \`raw/lag_runs.txt\`)"
+  echo "- Command: \`scripts/bench.sh --lag$([[ -n $before ]] && echo " --before BUILD_DIR")\` (raw figures in \`raw/lag_runs.txt\`)"
   echo
   echo "Each program is started 0.45 s past a second and watched with XGetImage every 2 ms:"
   echo "the lag of a new second is how far past the wall clock's full second it was first"

@@ -27,12 +27,16 @@ long long WallClockMs() {
   return static_cast<long long>(ticks / 10000);
 }
 
+// A tick this close to its boundary leaves the timer running as it is.
+constexpr long long kRearmSlackMs = 1;
+
 // Arms (or re-arms) a timer, asking Windows not to fold it into a later one.
-void Arm(HWND window, UINT_PTR id, long long waitMs) {
+UINT Arm(HWND window, UINT_PTR id, long long waitMs) {
   const UINT wait = static_cast<UINT>(waitMs);
   if (!SetCoalescableTimer(window, id, wait, nullptr, TIMERV_NO_COALESCING)) {
     SetTimer(window, id, wait, nullptr);
   }
+  return wait;
 }
 
 }  // namespace
@@ -99,13 +103,13 @@ void FormHost::StartTimers() {
     auto* timer = dynamic_cast<desktop::Timer*>(control);
     if (!timer || !timer->Enabled || timer->Interval <= 0) continue;
     timers_.push_back(timer);
-    // A timer on the wall clock's boundaries is one-shot, re-armed at each
-    // tick for the time to the next boundary, so Windows' drift never adds up;
-    // any other keeps Windows' own steady beat.
+    // A timer on the wall clock's boundaries is re-armed at a tick for the
+    // time to the next boundary, so Windows' drift never adds up; any other
+    // keeps Windows' own steady beat.
     const long long wait = desktop::OnWallClockBoundaries(timer->Interval)
                                ? desktop::MillisToNextTick(WallClockMs(), timer->Interval)
                                : timer->Interval;
-    Arm(window_, timers_.size(), wait);
+    armedMs_.push_back(Arm(window_, timers_.size(), wait));
   }
   if (*GdiCountFile()) {
     WriteGdiCount(GdiCountFile());
@@ -253,7 +257,14 @@ void FormHost::Timer(UINT_PTR id) {
   if (id == 0 || id > timers_.size()) return;
   desktop::Timer* timer = timers_[id - 1];
   if (desktop::OnWallClockBoundaries(timer->Interval)) {
-    Arm(window_, id, desktop::MillisToNextTick(WallClockMs(), timer->Interval));
+    // Windows' timers are periodic: one that ticks on time is left as it is
+    // (re-arming costs a call to the system at every tick), one off its
+    // boundary, or still at the period of a correction, is armed anew.
+    const long long wait = desktop::MillisToNextTick(WallClockMs(), timer->Interval);
+    UINT& armed = armedMs_[id - 1];
+    if (wait < armed - kRearmSlackMs || wait > armed + kRearmSlackMs) {
+      armed = Arm(window_, id, wait);
+    }
   }
   if (timer->Enabled && timer->OnTimer) Guard([&] { timer->OnTimer(); });
 }
