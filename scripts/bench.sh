@@ -9,22 +9,26 @@
 #     (bench/native.sh, bench/results/NATIVE.md).
 # Not a test: goals are reported, never asserted.
 # Usage: scripts/bench.sh [--quick] [--window SECONDS] [--repeats N] [--no-build] [--profile]
-#                         [--native-only] [--desk | --desk-only]
+#                         [--native-only] [--desk | --desk-only] [--lag [--before BUILD_DIR]]
 # --profile adds bench/results/PROFILE.md: the calls and the CPU of floor
 # variants that explain the saver's CPU beside the floor (bench/profile.sh).
 # --desk adds bench/results/DESK.md: the saver on a desk of two monitors
 # against one (Xorg's dummy driver, root only), same run; --desk-only runs that alone.
+# --lag runs only bench/lag.sh: how late each new second shows (bench/results/LAG.md),
+# --window seconds per run (default 10); --before adds the hack and saver of another build.
 # BUILD_DIR picks the build folder (default build/), BENCH_RESULTS the output.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${BUILD_DIR:-$root/build}
 results=${BENCH_RESULTS:-$root/bench/results}
-window=60
+window=""
 repeats=3
 build=1
 profile=0
 native_only=0
 desk=0
+lag=0
+before=""
 while (($#)); do
   case $1 in
     --quick) window=10 repeats=1 ;;
@@ -35,11 +39,14 @@ while (($#)); do
     --native-only) native_only=1 ;;
     --desk) desk=1 ;;
     --desk-only) desk=2 ;;
-    -h | --help) sed -n '2,15p' "$0"; exit 0 ;;
+    --lag) lag=1 ;;
+    --before) before=$2; shift ;;
+    -h | --help) sed -n '2,17p' "$0"; exit 0 ;;
     *) echo "bench: unknown option $1" >&2; exit 64 ;;
   esac
   shift
 done
+window=${window:-$( ((lag)) && echo 10 || echo 60)}
 [[ $window =~ ^[0-9]+$ && $window -ge 5 ]] || { echo "bench: --window needs >= 5 s" >&2; exit 64; }
 [[ $repeats =~ ^[0-9]+$ && $repeats -ge 1 ]] || { echo "bench: --repeats needs >= 1" >&2; exit 64; }
 
@@ -74,6 +81,10 @@ if ((build)); then
     "$root/bench/floor/floor.cpp" -o "$floor" -lgdi32
   x86_64-w64-mingw32-g++ -std=c++17 -O2 -Wall -Wextra -Wpedantic -Werror -static -s -mwindows \
     -DFLOOR_SAVER_IMPORTS "$root/bench/floor/floor.cpp" -o "$floor_imports" -lgdi32 -lwinmm -lshell32
+fi
+if ((lag)); then
+  "$root/bench/lag.sh" "$out" "$results" "$window" "$repeats" "$before"
+  exit 0
 fi
 needs=("$bin/tick_counts" "$bin/tick_bench" "$bin/frame_probe" "$floor")
 ((desk == 2)) && needs=("$bin/frame_probe")

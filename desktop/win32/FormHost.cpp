@@ -1,6 +1,7 @@
 #include "desktop/win32/FormHost.h"
 
 #include "desktop/Guard.h"
+#include "desktop/TimerPhase.h"
 #include "desktop/win32/Dpi.h"
 #include "desktop/win32/GdiCountFile.h"
 #include "desktop/win32/Geometry.h"
@@ -16,6 +17,27 @@ constexpr int kCentreScreen = 2;
 constexpr int kMinimized = 1;
 
 int ShiftBit(int held, int bit) { return GetKeyState(held) < 0 ? bit : 0; }
+
+// Milliseconds since 1601: a whole number of seconds before the epoch, so the
+// boundaries of its seconds are the wall clock's.
+long long WallClockMs() {
+  FILETIME now;
+  GetSystemTimePreciseAsFileTime(&now);
+  const ULONGLONG ticks = (static_cast<ULONGLONG>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+  return static_cast<long long>(ticks / 10000);
+}
+
+// A tick this close to its boundary leaves the timer running as it is.
+constexpr long long kRearmSlackMs = 1;
+
+// Arms (or re-arms) a timer, asking Windows not to fold it into a later one.
+UINT Arm(HWND window, UINT_PTR id, long long waitMs) {
+  const UINT wait = static_cast<UINT>(waitMs);
+  if (!SetCoalescableTimer(window, id, wait, nullptr, TIMERV_NO_COALESCING)) {
+    SetTimer(window, id, wait, nullptr);
+  }
+  return wait;
+}
 
 }  // namespace
 
@@ -81,7 +103,13 @@ void FormHost::StartTimers() {
     auto* timer = dynamic_cast<desktop::Timer*>(control);
     if (!timer || !timer->Enabled || timer->Interval <= 0) continue;
     timers_.push_back(timer);
-    SetTimer(window_, timers_.size(), static_cast<UINT>(timer->Interval), nullptr);
+    // A timer on the wall clock's boundaries is re-armed at a tick for the
+    // time to the next boundary, so Windows' drift never adds up; any other
+    // keeps Windows' own steady beat.
+    const long long wait = desktop::OnWallClockBoundaries(timer->Interval)
+                               ? desktop::MillisToNextTick(WallClockMs(), timer->Interval)
+                               : timer->Interval;
+    armedMs_.push_back(Arm(window_, timers_.size(), wait));
   }
   if (*GdiCountFile()) {
     WriteGdiCount(GdiCountFile());
@@ -228,6 +256,16 @@ void FormHost::Timer(UINT_PTR id) {
   }
   if (id == 0 || id > timers_.size()) return;
   desktop::Timer* timer = timers_[id - 1];
+  if (desktop::OnWallClockBoundaries(timer->Interval)) {
+    // Windows' timers are periodic: one that ticks on time is left as it is
+    // (re-arming costs a call to the system at every tick), one off its
+    // boundary, or still at the period of a correction, is armed anew.
+    const long long wait = desktop::MillisToNextTick(WallClockMs(), timer->Interval);
+    UINT& armed = armedMs_[id - 1];
+    if (wait < armed - kRearmSlackMs || wait > armed + kRearmSlackMs) {
+      armed = Arm(window_, id, wait);
+    }
+  }
   if (timer->Enabled && timer->OnTimer) Guard([&] { timer->OnTimer(); });
 }
 

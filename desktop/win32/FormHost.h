@@ -68,6 +68,7 @@ class FormHost final : public desktop::FormPeer {
   int clientDpi_ = 0;
   RECT frameBefore_{0, 0, 0, 0};         // a moving frame's place before the move
   std::vector<desktop::Timer*> timers_;  // timer id - 1
+  std::vector<UINT> armedMs_;            // the period each timer runs at now
   LampBitmaps lamps_;
   MemoryDc blitDc_;
   InvisibleCursor cursor_;

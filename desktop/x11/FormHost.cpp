@@ -7,8 +7,10 @@
 #include <cstdio>
 
 #include "desktop/Guard.h"
+#include "desktop/TimerPhase.h"
 #include "desktop/x11/PanelFit.h"
 #include "desktop/x11/ResourceDpi.h"
+#include "desktop/x11/WallClock.h"
 #include "desktop/x11/X11Services.h"
 
 namespace desktop::x11 {
@@ -138,11 +140,13 @@ void FormHost::Adopt(desktop::Form& form) {
 }
 
 void FormHost::StartTimers() {
+  const long long wall = WallClockMs();
   const Clock::time_point now = Clock::now();
   for (desktop::Control* control : form_->Controls()) {
     auto* timer = dynamic_cast<desktop::Timer*>(control);
     if (!timer || !timer->Enabled || timer->Interval <= 0) continue;
-    timers_.push_back({timer, now + std::chrono::milliseconds(timer->Interval)});
+    const long long wait = desktop::MillisToNextTick(wall, timer->Interval);
+    timers_.push_back({timer, now + std::chrono::milliseconds(wait)});
   }
 }
 
@@ -172,10 +176,12 @@ void FormHost::FireDueTimers() {
   for (TimerState& state : timers_) {
     const Clock::time_point now = Clock::now();
     if (!state.timer->Enabled || state.due > now) continue;
-    // A steady beat; after a stall the next tick is one interval away.
-    const auto interval = std::chrono::milliseconds(state.timer->Interval);
-    state.due += interval;
-    if (state.due <= now) state.due = now + interval;
+    // The wait runs on the steady clock, its length comes from the wall clock:
+    // a clock set forwards or back moves only the tick after this one.
+    const long long late =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now - state.due).count();
+    const long long wait = desktop::MillisToNextTick(WallClockMs(), state.timer->Interval, late);
+    state.due = now + std::chrono::milliseconds(wait);
     if (state.timer->OnTimer) Guard([&] { state.timer->OnTimer(); });
   }
 }

@@ -8,6 +8,7 @@
 
 #include "desktop/x11/ChimeFiles.h"
 #include "desktop/x11/FormHost.h"
+#include "desktop/x11/WallClock.h"
 
 namespace desktop::x11 {
 
@@ -115,7 +116,7 @@ std::string X11Services::Posix(const std::string& path) {
 std::string X11Services::Dir(const std::string& path, int) { return FindFile(Posix(path)); }
 
 TimeOfDay X11Services::Now() {
-  const std::time_t now = std::time(nullptr);
+  const std::time_t now = WallClockNow().tv_sec;
   std::tm local{};
   if (!localtime_r(&now, &local)) throw PlatformError("localtime_r failed");
   return {local.tm_hour, local.tm_min, local.tm_sec};

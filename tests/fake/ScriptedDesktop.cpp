@@ -67,7 +67,7 @@ void ScriptedDesktop::Host(std::unique_ptr<desktop::Form> form, bool hosted) {
   for (desktop::Control* control : form_->Controls()) {
     if (auto* timer = dynamic_cast<desktop::Timer*>(control)) {
       if (timer->Enabled && timer->Interval > 0)
-        timers_.push_back({timer, nowMs_ + timer->Interval});
+        timers_.push_back({timer, nowMs_ + desktop::MillisToNextTick(wallMs(), timer->Interval)});
     }
   }
   Dispatch([&] { hosted ? form_->LoadHosted() : form_->Load(); });
@@ -149,8 +149,10 @@ void ScriptedDesktop::SetClock(int hour, int minute, int second, int millisecond
   clockMs_ = ((wanted - nowMs_) % kDayMs + kDayMs) % kDayMs;
 }
 
+long long ScriptedDesktop::wallMs() const { return (clockMs_ + nowMs_) % kDayMs; }
+
 desktop::TimeOfDay ScriptedDesktop::Clock() const {
-  const long long ms = (clockMs_ + nowMs_) % kDayMs;
+  const long long ms = wallMs();
   const long long seconds = ms / 1000;
   return {static_cast<int>(seconds / 3600), static_cast<int>(seconds / 60 % 60),
           static_cast<int>(seconds % 60)};
@@ -186,8 +188,10 @@ void ScriptedDesktop::RunUntil(long long target) {
       }
     }
     if (!next) break;
+    const long long late = std::max(0LL, nowMs_ - next->due);
     nowMs_ = std::max(nowMs_, next->due);
-    next->due = nowMs_ + next->timer->Interval;
+    // As the backends do: the wait in simulated time, its length from the wall clock.
+    next->due = nowMs_ + desktop::MillisToNextTick(wallMs(), next->timer->Interval, late);
     desktop::Timer* timer = next->timer;
     Dispatch([&] {
       if (timer->OnTimer) timer->OnTimer();

@@ -13,6 +13,7 @@
 #include "desktop/Controls.h"
 #include "desktop/MonitorCovers.h"
 #include "desktop/Services.h"
+#include "desktop/TimerPhase.h"
 
 namespace fake {
 
@@ -88,7 +89,9 @@ class ScriptedDesktop final : public desktop::Services,
   // Milliseconds the clock moves on at each reading.
   int clockStepPerReadMs = 0;
 
-  void SetClock(int hour, int minute, int second, int millisecond = 0);
+  // Sets the wall clock; without milliseconds, to the tick margin past the
+  // second, where a tick on that second reads it.
+  void SetClock(int hour, int minute, int second, int millisecond = desktop::kTickMarginMs);
   void AddFile(const std::string& name, int attributes = kArchive);
   void RemoveFile(const std::string& name);
   void Fail(const std::string& operation, FailMode mode = FailMode::Always);
@@ -129,6 +132,9 @@ class ScriptedDesktop final : public desktop::Services,
   // The key code as the key-down handler left it.
   std::int16_t lastKeyCode() const { return lastKeyCode_; }
   long long nowMs() const { return nowMs_; }
+  // The wall clock: milliseconds since local midnight. The timers take their
+  // phase from it as the backends do; SetClock moves it as a user would.
+  long long wallMs() const;
   desktop::TimeOfDay Clock() const;
   // Every cover made, in order, destroyed ones included.
   const std::vector<Cover>& coversMade() const { return coversMade_; }
@@ -215,7 +221,10 @@ class ScriptedDesktop final : public desktop::Services,
   std::vector<std::string> calls_;
   desktop::PictureTable pictures_;
   long long nowMs_ = 0;
-  long long clockMs_ = 0;                       // milliseconds since midnight at nowMs_ == 0
+  // Milliseconds since midnight at nowMs_ == 0. Unless a test sets the clock,
+  // it starts at the tick margin past midnight, so the timers tick at whole
+  // multiples of their intervals from the start.
+  long long clockMs_ = desktop::kTickMarginMs;
   int clientWidth_ = 445, clientHeight_ = 277;  // pixels: the design size
   bool recording_ = true;
   bool ended_ = false;

@@ -14,9 +14,10 @@ using testing_support::kWindow;
 using testing_support::Lamps;
 using testing_support::SaverTest;
 
-// A running saver whose first refresh (start-up's own) saw the given time.
+// A running saver whose first refresh (start-up's own) saw the given time;
+// without milliseconds, at the tick margin past the second, on the ticks' phase.
 struct Refresh : SaverTest {
-  app::Form1& StartAt(int hour, int minute, int second, int millisecond = 0) {
+  app::Form1& StartAt(int hour, int minute, int second, int millisecond = desktop::kTickMarginMs) {
     desktop.SetClock(hour, minute, second, millisecond);
     return Start("/s");
   }
