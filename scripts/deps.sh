@@ -12,6 +12,9 @@ test_packages=("${run_packages[@]}" libgtest-dev libgmock-dev xdotool sox libfak
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils)
 # The Linux hack: its real host and the check of its settings file.
 test_packages+=(xscreensaver libxml2-utils)
+# The hack on its own: a window manager, the idle tools that start it, and the
+# private bus and stand-in login manager xss-lock needs.
+test_packages+=(openbox xautolock xss-lock dbus-daemon python3-dbus python3-gi)
 # The release packages: building them, and checking them.
 package_packages=(cmake make g++ g++-mingw-w64-x86-64 lld zip libx11-dev libasound2-dev dpkg-dev)
 test_packages+=("${package_packages[@]}" unzip lintian libxml2-utils)
