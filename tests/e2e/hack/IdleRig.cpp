@@ -18,6 +18,15 @@ namespace {
 using std::chrono::seconds;
 
 // A window manager that follows EWMH names its check window on the root.
+// One that ended leaves its name behind: cleared before the next starts.
+void ForgetWindowManager(const std::string& display) {
+  ::Display* connection = XOpenDisplay(display.c_str());
+  if (!connection) throw std::runtime_error("cannot open " + display);
+  XDeleteProperty(connection, DefaultRootWindow(connection),
+                  XInternAtom(connection, "_NET_SUPPORTING_WM_CHECK", False));
+  XCloseDisplay(connection);
+}
+
 bool WindowManagerAnnounced(const std::string& display) {
   ::Display* connection = XOpenDisplay(display.c_str());
   if (!connection) return false;
@@ -33,6 +42,34 @@ bool WindowManagerAnnounced(const std::string& display) {
   if (data) XFree(data);
   XCloseDisplay(connection);
   return found;
+}
+
+// Whether the window manager runs its loop yet: it adopts (reparents) a new
+// window of ours. openbox announces itself before that, and a window mapped
+// while it still starts up is never adopted: each probe gets a second.
+bool AdoptsAWindow(const std::string& display) {
+  ::Display* connection = XOpenDisplay(display.c_str());
+  if (!connection) return false;
+  const Window root = DefaultRootWindow(connection);
+  bool adopted = false;
+  for (int probes = 0; probes < 15 && !adopted; ++probes) {
+    const Window probe = XCreateSimpleWindow(connection, root, 0, 0, 10, 10, 0, 0, 0);
+    XMapWindow(connection, probe);
+    XSync(connection, False);
+    adopted = WaitUntil(
+        [&] {
+          Window rootOut = None, parent = None, *children = nullptr;
+          unsigned count = 0;
+          if (!XQueryTree(connection, probe, &rootOut, &parent, &children, &count)) return false;
+          if (children) XFree(children);
+          return parent != root;
+        },
+        seconds(1), std::chrono::milliseconds(20));
+    XDestroyWindow(connection, probe);
+    XSync(connection, False);
+  }
+  XCloseDisplay(connection);
+  return adopted;
 }
 
 std::string Replaced(std::string text, const std::string& from, const std::string& to) {
@@ -56,6 +93,7 @@ Openbox::Openbox(const std::string& display, const std::string& folder,
   const std::string settings = home + "/rc.xml";
   WriteFile(settings, Replaced(ReadFile("/etc/xdg/openbox/rc.xml"), "<monitor>Primary</monitor>",
                                "<monitor>" + placementMonitor + "</monitor>"));
+  ForgetWindowManager(display);
   SpawnOptions options;
   options.argv = {"openbox", "--sm-disable", "--config-file", settings};
   options.env = {{"DISPLAY", display}, {"HOME", home}, {"XDG_CONFIG_HOME", home}};
@@ -65,6 +103,9 @@ Openbox::Openbox(const std::string& display, const std::string& folder,
                  std::chrono::milliseconds(50)) ||
       process_.Exited()) {
     throw std::runtime_error("openbox did not start: " + ReadFile(folder + "/openbox.log"));
+  }
+  if (!AdoptsAWindow(display)) {
+    throw std::runtime_error("openbox manages no window: " + ReadFile(folder + "/openbox.log"));
   }
 }
 

@@ -116,15 +116,32 @@ class StandaloneDesk : public ::testing::TestWithParam<DeskCase> {
                  panel.Read(Crop(x_->Capture(), Primary())).has_value();
         },
         seconds(10), milliseconds(50));
-    EXPECT_TRUE(shown && !saver_->process().Exited())
-        << "no face on the primary; ended: " << saver_->process().Exited() << "; "
-        << saver_->Stderr();
+    EXPECT_TRUE(shown && !saver_->process().Exited()) << "no face on the primary; " << Ended();
     if (!shown || saver_->process().Exited()) return false;
     RecordFigure("desk: launch to the panel on the primary", MillisSince(saver_->Started()));
     // The watchdog has ticked a few times by now.
     std::this_thread::sleep_for(milliseconds(700));
-    EXPECT_FALSE(saver_->process().Exited()) << "ended by itself: " << saver_->Stderr();
+    EXPECT_FALSE(saver_->process().Exited()) << "ended by itself; " << Ended();
     return !saver_->process().Exited();
+  }
+
+  // How the saver's run went, for a failure's message.
+  std::string Ended() {
+    const auto status = saver_->WaitExit(milliseconds(0));
+    return (status ? "ended with " + std::to_string(*status) : std::string("still running")) +
+           " after " + std::to_string(static_cast<int>(MillisSince(saver_->Started()))) +
+           " ms; stderr: " + saver_->Stderr() + "; windows: " + Windows();
+  }
+
+  // The viewable top-level windows, bottom to top.
+  std::string Windows() {
+    std::string list;
+    for (const MappedWindow& w : x_->MappedWindows()) {
+      list += std::to_string(w.width) + "x" + std::to_string(w.height) + "+" + std::to_string(w.x) +
+              "+" + std::to_string(w.y) + (w.overrideRedirect ? " override" : "") + " \"" + w.name +
+              "\"; ";
+    }
+    return list;
   }
 
   void ExpectPointerHidden(const char* where) {

@@ -108,9 +108,10 @@ TEST_F(Idle, XautolockLocknowStartsItAndAKeyEndsIt) {
   // -locknow reaches the running xautolock through the root window: retried
   // until it is up.
   pid_t saver = 0;
-  const auto asked = Clock::now();
+  auto asked = Clock::now();
   for (int attempt = 0; attempt < 10 && !saver; ++attempt) {
     ASSERT_FALSE(tool_->Exited()) << ReadFile(folder_ + "/xautolock.log");
+    asked = Clock::now();
     Run({"xautolock", "-locknow"});
     saver = WaitForSaver(seconds(2));
   }
