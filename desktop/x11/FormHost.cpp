@@ -53,6 +53,7 @@ FormHost::FormHost(Display* display, X11Services& services, Mode mode)
 
 FormHost::~FormHost() {
   covers_.reset();
+  if (canvas_ != None) XDestroyWindow(display_, canvas_);
   if (gc_) XFreeGC(display_, gc_);
   if (own_ && window_ != None) XDestroyWindow(display_, window_);
 }
@@ -199,10 +200,13 @@ void FormHost::Flush() {
 void FormHost::Dispatch(const XEvent& event) {
   switch (event.type) {
     case Expose:
-      if (event.xexpose.window == window_ && event.xexpose.count == 0) paintDue_ = true;
+      if (event.xexpose.window == Canvas() && event.xexpose.count == 0) paintDue_ = true;
       break;
     case ConfigureNotify:
-      if (event.xconfigure.window == window_) {
+      if (event.xconfigure.window != window_) break;
+      if (SaverRun()) {
+        Placed(event.xconfigure.width, event.xconfigure.height);
+      } else {
         SizeChanged(event.xconfigure.width, event.xconfigure.height, false);
       }
       break;
