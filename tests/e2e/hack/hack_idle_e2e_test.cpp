@@ -37,7 +37,9 @@ class Idle : public ::testing::Test {
   }
   void TearDown() override {
     tool_.reset();  // the idle tool first, so it starts nothing more
-    for (pid_t pid : SaversOn(screen_->Display())) kill(pid, SIGKILL);
+    if (screen_) {
+      for (pid_t pid : SaversOn(screen_->Display())) kill(pid, SIGKILL);
+    }
   }
 
   // Starts a program on the screen, its output in the folder.
