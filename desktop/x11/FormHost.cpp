@@ -269,7 +269,7 @@ double FormHost::ClientHeightTwips() const { return PixelsToTwips(height_, fitDp
 void FormHost::KeepAbove(bool above) {
   // The host stacks its own window; the root has no place in a stack.
   if (!own_) return;
-  if (covers_ && coversLaid_) {
+  if (covers_ && coversLaid_ && !covers_->covers().empty()) {
     coverWindows_->ForgetStack();
     covers_->Follow(WindowHandle(), above ? desktop::kTopmost : 0);
     sendDue_ = true;

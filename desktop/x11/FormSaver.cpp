@@ -1,7 +1,6 @@
 // The saver's own run on X: a full-screen window on the primary monitor above
 // every other, black covers on the other monitors, no pointer anywhere, and
 // the keys, the focus and the pointer's position for Form1's watchdog.
-#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xrandr.h>
 
@@ -34,7 +33,8 @@ Cursor BlankCursor(Display* display) {
 }
 
 // The toolkit's key codes for the keys whose codes are plain; the form ends
-// on any key, so the rest carry the keysym's low byte.
+// on any key, so the rest get 0x100 plus the keysym's low byte: never 0,
+// which would say the key was consumed.
 std::int16_t VirtualKey(KeySym keysym) {
   if (keysym >= XK_a && keysym <= XK_z) return static_cast<std::int16_t>('A' + (keysym - XK_a));
   if ((keysym >= XK_A && keysym <= XK_Z) || (keysym >= XK_0 && keysym <= XK_9) ||

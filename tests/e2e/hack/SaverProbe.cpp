@@ -49,6 +49,11 @@ void SaverProbe::FocusOn(unsigned long window) {
   XSync(display_, False);
 }
 
+void SaverProbe::KillClient(unsigned long window) {
+  XKillClient(display_, window);
+  XSync(display_, False);
+}
+
 void SaverProbe::MoveResize(unsigned long window, int x, int y, int width, int height) {
   XMoveResizeWindow(display_, window, x, y, static_cast<unsigned>(width),
                     static_cast<unsigned>(height));

@@ -19,6 +19,8 @@ class SaverProbe {
   std::string Name(unsigned long window);
   bool Size(unsigned long window, int& width, int& height);
   void FocusOn(unsigned long window);
+  // Closes the connection of the client that made the window.
+  void KillClient(unsigned long window);
   void MoveResize(unsigned long window, int x, int y, int width, int height);
   // Windows of the class named anywhere in the tree, and viewable
   // override-redirect windows at its top (covers are such).

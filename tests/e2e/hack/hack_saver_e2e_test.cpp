@@ -148,9 +148,14 @@ struct Saver {
   }
 
   // Ended within a second with status 0 and took every window and grab along.
-  void ExpectEndedCleanly(const char* figure) {
+  // signal: the one sent, whose own status (128 + it) also counts as clean.
+  void ExpectEndedCleanly(const char* figure, int signal = 0) {
     const auto sent = Clock::now();
-    EXPECT_EQ(run.WaitExit(seconds(1)), 0);
+    const std::optional<int> status = run.WaitExit(seconds(1));
+    ASSERT_TRUE(status.has_value()) << "still running";
+    if (signal == 0 || *status != 128 + signal) {
+      EXPECT_EQ(*status, 0);
+    }
     RecordFigure(figure, MillisSince(sent));
     EXPECT_TRUE(
         WaitUntil([&] { return probe.WindowsLeft("binaryledclock") == windowsBefore; }, seconds(1)))
@@ -212,7 +217,28 @@ TEST_P(SaverDesk, FullScreenClockCentredNoPointerSigtermEndsIt) {
   EXPECT_EQ(pointer.visiblePixels, 0) << pointer.width << "x" << pointer.height;
 
   saver.run.process().Signal(SIGTERM);
-  saver.ExpectEndedCleanly("saver: SIGTERM to exit");
+  saver.ExpectEndedCleanly("saver: SIGTERM to exit", SIGTERM);
+}
+
+// Never a lock-out: whatever ends its window or its connection ends it.
+TEST_P(SaverDesk, SigintItsWindowDestroyedOrItsConnectionKilledEndsIt) {
+  for (const char* way : {"SIGINT", "window destroyed", "connection killed"}) {
+    SCOPED_TRACE(way);
+    Saver saver(desk());
+    if (!saver.Up()) continue;
+    const unsigned long window = saver.probe.Focus();
+    const std::string how = way;
+    int signal = 0;
+    if (how == "SIGINT") {
+      signal = SIGINT;
+      saver.run.process().Signal(SIGINT);
+    } else if (how == "window destroyed") {
+      saver.x.DestroyWindow(window);
+    } else {
+      saver.probe.KillClient(window);
+    }
+    saver.ExpectEndedCleanly("saver: its end from outside to exit", signal);
+  }
 }
 
 TEST_P(SaverDesk, EachKeyEndsIt) {
