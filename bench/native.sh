@@ -2,7 +2,9 @@
 # The Linux hack's whole-process figures, natively on Xvfb (no Wine), side by
 # side in one run and each for the same wall-clock window: (d) the hack on the
 # root window as the daemon runs it, (e) the Xlib floor bench/floor_x11/, (f)
-# xclock -digital -update 1. Writes NATIVE.md and raw/native_runs.txt.
+# xclock -digital -update 1, (g) the hack on its own (--saver: its own
+# full-screen window, keys, pointer and focus watched), measured against (d).
+# Writes NATIVE.md and raw/native_runs.txt.
 # Not a test: goals are reported, never asserted.
 # Usage: bench/native.sh BUILD_DIR RESULTS WINDOW_SECONDS REPEATS
 set -euo pipefail
@@ -33,6 +35,7 @@ run_one() {
     d) cmd=("$work/d/binaryledclock" --root) ;;
     e) cmd=("$floor") ;;
     f) look=clock cmd=(xclock -digital -update 1) ;;
+    g) cmd=("$work/d/binaryledclock" --saver) ;;
   esac
   local launched line pid first status=ok
   launched=$(date +%s.%N)
@@ -66,7 +69,7 @@ run_one() {
 }
 
 : >"$work/runs.txt"
-progs=(d e f)
+progs=(d e f g)
 log "native runs: window ${window} s, ${repeats} repeats, on $DISPLAY"
 for ((rep = 1; rep <= repeats; rep++)); do
   for ((i = 0; i < ${#progs[@]}; i++)); do
@@ -111,6 +114,36 @@ goal() {  # label column
     printf "- %s: %s (hack %g, xclock %g)\n", l, (d <= f ? "met" : "missed"), d, f
   }'
 }
+# The standalone run against the hosted one, repeat by repeat (each pair ran
+# in the same repeat of the same run): median [min-max] of g / d.
+paired() {  # column
+  awk -v c="$1" '$NF == "ok" && ($1 == "d" || $1 == "g") {v[$1, $2] = $c; reps[$2]}
+    END {for (r in reps) if ((("d", r) in v) && (("g", r) in v) && v["d", r] > 0)
+      print v["g", r] / v["d", r]}' "$work/runs.txt" | sort -g |
+    awk '{v[NR] = $1} END {
+      if (!NR) { print "- - -"; exit }
+      m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+      print m, v[1], v[NR]
+    }'
+}
+standalone_row() {  # label column scale format goal
+  local d g r
+  read -r d dl dh <<<"$(stat_of d "$2")"
+  read -r g gl gh <<<"$(stat_of g "$2")"
+  read -r r rl rh <<<"$(paired "$2")"
+  awk -v l="$1" -v s="$3" -v fmt="$4" -v goal="$5" -v d="$d" -v dl="$dl" -v dh="$dh" \
+    -v g="$g" -v gl="$gl" -v gh="$gh" -v r="$r" -v rl="$rl" -v rh="$rh" '
+    function cell(m, lo, hi) {
+      if (m == "-") return "—"
+      return sprintf(fmt " [" fmt "–" fmt "]", m * s, lo * s, hi * s)
+    }
+    BEGIN {
+      ratio = r == "-" ? "—" : sprintf("%.2f [%.2f–%.2f]", r, rl, rh)
+      verdict = r == "-" ? "not measured" : (r <= goal + 0 ? "met" : "missed")
+      printf "| %s | %s | %s | %s | %s |\n", l, cell(d, dl, dh), cell(g, gl, gh), ratio,
+        goal == "" ? "—" : "<= " goal " " verdict
+    }'
+}
 {
   echo "# The Linux hack, natively on Xvfb"
   echo
@@ -136,6 +169,19 @@ goal() {  # label column
   echo "Goals:"
   goal "CPU per minute at most xclock's" 4
   goal "peak memory at most xclock's" 6
+  echo
+  echo "## On its own against hosted"
+  echo
+  echo "(g) \`binaryledclock --saver\` against (d) \`binaryledclock --root\`: the same program"
+  echo "and the same display, in the same repeats of this run, with no window manager and no"
+  echo "input. The ratio is taken repeat by repeat (g / d within one repeat): median [min–max]."
+  echo
+  echo "| figure | hosted (--root) | on its own (--saver) | on its own / hosted | goal |"
+  echo "|---|---:|---:|---:|---|"
+  standalone_row "CPU s per minute, own process" 4 1 "%.4f" 1.10
+  standalone_row "CPU s per minute, X server" 5 1 "%.4f" ""
+  standalone_row "peak resident memory, MiB" 6 0.0009765625 "%.1f" 1.05
+  standalone_row "launch to first frame, ms" 3 1 "%.0f" ""
   echo
   echo "The hack is $(stat -c %s "$hack") bytes."
 } >"$results/NATIVE.md"

@@ -5,7 +5,8 @@
 #  2. whole processes under Wine on Xvfb, side by side in one run and each for
 #     the same wall-clock window: (a) BinaryLedClock.scr /s, (b) the floor
 #     program bench/floor/floor.cpp, (c) xclock -digital -update 1;
-#  3. the Linux hack natively on Xvfb, beside its Xlib floor and xclock
+#  3. the Linux hack natively on Xvfb, beside its Xlib floor and xclock, and
+#     the hack on its own (--saver) against it hosted (--root) in the same run
 #     (bench/native.sh, bench/results/NATIVE.md).
 # Not a test: goals are reported, never asserted.
 # Usage: scripts/bench.sh [--quick] [--window SECONDS] [--repeats N] [--no-build] [--profile]
@@ -16,7 +17,8 @@
 # against one (Xorg's dummy driver, root only), same run; --desk-only runs that alone.
 # --lag runs only bench/lag.sh: how late each new second shows (bench/results/LAG.md),
 # --window seconds per run (default 10); --before adds the hack and saver of another build.
-# BUILD_DIR picks the build folder (default build/), BENCH_RESULTS the output.
+# BUILD_DIR picks the build folder (default build/), BENCH_RESULTS the output,
+# BLC_BENCH_DISPLAY_FIRST the first of the ten X displays tried (default 60).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${BUILD_DIR:-$root/build}
@@ -41,7 +43,7 @@ while (($#)); do
     --desk-only) desk=2 ;;
     --lag) lag=1 ;;
     --before) before=$2; shift ;;
-    -h | --help) sed -n '2,17p' "$0"; exit 0 ;;
+    -h | --help) sed -n '2,18p' "$0"; exit 0 ;;
     *) echo "bench: unknown option $1" >&2; exit 64 ;;
   esac
   shift

@@ -17,6 +17,9 @@ test_packages=("${run_packages[@]}" libgtest-dev libgmock-dev xdotool sox libfak
 test_packages+=(xscreensaver libxml2-utils mate-screensaver dbus-daemon
   libglib2.0-bin dconf-gsettings-backend xsecurelock
   python3-gi gir1.2-matemenu-2.0 desktop-file-utils man-db clang-format openbox)
+# The saver on its own: the idle tools that start it, and the stand-in login
+# manager xss-lock needs on a private bus.
+test_packages+=(xautolock xss-lock python3-dbus)
 # The release packages: building them, and checking them.
 package_packages=(cmake make g++ g++-mingw-w64-x86-64 lld zip libx11-dev libxrandr-dev libasound2-dev
   dpkg-dev)

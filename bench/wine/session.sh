@@ -7,16 +7,16 @@ BLC_PREFIX=""
 BLC_STARTED_PIDS=()
 CLK_TCK=$(getconf CLK_TCK)
 
-# First free display from :60 to :69.
+# First free display from :60 to :69 (BLC_BENCH_DISPLAY_FIRST moves the ten).
 blc_pick_display() {
-  local n
-  for n in 60 61 62 63 64 65 66 67 68 69; do
+  local n first=${BLC_BENCH_DISPLAY_FIRST:-60}
+  for ((n = first; n < first + 10; n++)); do
     if [[ ! -e /tmp/.X11-unix/X$n && ! -e /tmp/.X$n-lock ]]; then
       echo ":$n"
       return 0
     fi
   done
-  echo "no free display among :60-:69" >&2
+  echo "no free display among :$first-:$((first + 9))" >&2
   return 1
 }
 
@@ -78,7 +78,8 @@ blc_cpu_ticks() {
 
 # CPU time in ns of the living threads, from the scheduler (finer than ticks).
 blc_cpu_ns() {
-  cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{t += $1} END {printf "%.0f\n", t}'
+  # 0 once the process is gone, rather than a failed pipeline that ends the script.
+  { cat /proc/"$1"/task/*/schedstat 2>/dev/null || true; } | awk '{t += $1} END {printf "%.0f\n", t}'
 }
 
 # A /proc/<pid>/status field in kB.

@@ -1,0 +1,160 @@
+// The saver as a desk without a screen-saver host runs it: started by an idle
+// tool (xautolock, or xss-lock on the X server's own idle timer) on Xvfb under
+// openbox, ended by a key, and started again at the next idle.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <csignal>
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+#include "Figures.h"
+#include "HackRun.h"
+#include "IdleRig.h"
+#include "SaverWatch.h"
+#include "VirtualScreen.h"
+
+namespace e2e {
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+// The idle timer is two seconds: a start sooner than this after the last
+// input was not the idle tool's doing.
+constexpr auto kIdleAtLeast = milliseconds(1500);
+
+class Idle : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static std::atomic<int> count{0};
+    folder_ = HackScreen::Folder() + "/idle" + std::to_string(++count);
+    std::filesystem::create_directories(folder_);
+    screen_ = std::make_unique<VirtualScreen>(1280, 720);
+    openbox_ = std::make_unique<Openbox>(screen_->Display(), folder_);
+    x_ = std::make_unique<XSession>(screen_->Display());
+  }
+  void TearDown() override {
+    tool_.reset();  // the idle tool first, so it starts nothing more
+    if (screen_) {
+      for (pid_t pid : SaversOn(screen_->Display())) kill(pid, SIGKILL);
+    }
+  }
+
+  // Starts a program on the screen, its output in the folder.
+  std::unique_ptr<Process> Start(const std::string& name, std::vector<std::string> argv,
+                                 EnvVars env = {}) {
+    SpawnOptions options;
+    options.argv = std::move(argv);
+    options.env = std::move(env);
+    options.env["DISPLAY"] = screen_->Display();
+    options.stdoutPath = options.stderrPath = folder_ + "/" + name + ".log";
+    return std::make_unique<Process>(options);
+  }
+
+  int Run(std::vector<std::string> argv) {
+    return Start("commands", std::move(argv))->WaitExit(seconds(20)).value_or(-1);
+  }
+
+  // The saver's process once one other than `before` runs; 0 when none did.
+  pid_t WaitForSaver(std::chrono::milliseconds timeout, pid_t before = 0) {
+    pid_t found = 0;
+    WaitUntil(
+        [&] {
+          for (pid_t pid : SaversOn(screen_->Display())) {
+            if (pid != before) found = pid;
+          }
+          return found != 0;
+        },
+        timeout, milliseconds(20));
+    return found;
+  }
+
+  // The panel reads as the time of day, on the whole screen.
+  void ExpectClockShown() {
+    const LampPanel panel(x_->Width(), x_->Height(), 1.0);
+    std::optional<ClockTime> shown;
+    ClockTime before, after;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+          before = LocalNow();
+          shown = panel.Read(x_->Capture());
+          after = LocalNow();
+          return shown && ShowsTimeBetween(*shown, before, after);
+        },
+        seconds(10), milliseconds(50)))
+        << "shows " << (shown ? shown->Text() : "no clock") << ", clock " << before.Text();
+  }
+
+  // A key ends the saver at once; when it was pressed.
+  Clock::time_point KeyEnds(pid_t saver, const std::string& figure) {
+    x_->Key("a");
+    const auto pressed = Clock::now();
+    EXPECT_TRUE(WaitUntil([&] { return !Running(saver); }, seconds(3)))
+        << "the saver still runs after a key";
+    RecordFigure(figure, MillisSince(pressed));
+    return pressed;
+  }
+
+  std::string folder_;
+  std::unique_ptr<VirtualScreen> screen_;
+  std::unique_ptr<Openbox> openbox_;
+  std::unique_ptr<XSession> x_;
+  std::unique_ptr<Process> tool_;
+};
+
+TEST_F(Idle, XautolockLocknowStartsItAndAKeyEndsIt) {
+  tool_ = Start("xautolock",
+                {"xautolock", "-time", "1", "-locker", ShellQuoted(HackPath()) + " --saver"});
+  // -locknow reaches the running xautolock through the root window: retried
+  // until it is up.
+  pid_t saver = 0;
+  auto asked = Clock::now();
+  for (int attempt = 0; attempt < 10 && !saver; ++attempt) {
+    ASSERT_FALSE(tool_->Exited()) << ReadFile(folder_ + "/xautolock.log");
+    asked = Clock::now();
+    Run({"xautolock", "-locknow"});
+    saver = WaitForSaver(seconds(2));
+  }
+  ASSERT_NE(saver, 0) << "xautolock started no saver: " << ReadFile(folder_ + "/xautolock.log");
+  RecordFigure("idle: xautolock -locknow to the saver's start", MillisSince(asked));
+  ExpectClockShown();
+
+  KeyEnds(saver, "idle: key to the end under xautolock");
+  EXPECT_TRUE(WaitUntil(
+      [&] { return !LampPanel(x_->Width(), x_->Height(), 1.0).Read(x_->Capture()).has_value(); },
+      seconds(2)))
+      << "the clock is still shown after the end";
+  EXPECT_FALSE(tool_->Exited()) << "xautolock ended with the saver";
+}
+
+TEST_F(Idle, XssLockStartsItAfterTwoIdleSecondsAKeyEndsItTheNextIdleStartsItAgain) {
+  StandInLogind logind(folder_);
+  ASSERT_EQ(Run({"xset", "s", "2", "2"}), 0);
+  tool_ = Start("xss-lock", {"xss-lock", "--", HackPath(), "--saver"},
+                {{"DBUS_SYSTEM_BUS_ADDRESS", logind.Address()}});
+  // Input now, so the idle time counts from here.
+  std::this_thread::sleep_for(milliseconds(300));
+  x_->MoveBy(1, 1);
+  auto lastInput = Clock::now();
+
+  pid_t saver = 0;
+  for (int start = 1; start <= 2; ++start) {
+    SCOPED_TRACE("start " + std::to_string(start));
+    saver = WaitForSaver(seconds(10), saver);
+    ASSERT_NE(saver, 0) << "xss-lock started no saver: " << ReadFile(folder_ + "/xss-lock.log")
+                        << "\nlogin manager calls:\n"
+                        << logind.Calls();
+    const auto idle = Clock::now() - lastInput;
+    EXPECT_GE(idle, kIdleAtLeast) << "started before the session was idle";
+    RecordFigure("idle: last input to the start under xss-lock",
+                 std::chrono::duration<double, std::milli>(idle).count());
+    ExpectClockShown();
+    lastInput = KeyEnds(saver, "idle: key to the end under xss-lock");
+  }
+  EXPECT_FALSE(tool_->Exited()) << "xss-lock ended: " << ReadFile(folder_ + "/xss-lock.log");
+}
+
+}  // namespace
+}  // namespace e2e
