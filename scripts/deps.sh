@@ -12,6 +12,9 @@ test_packages=("${run_packages[@]}" libgtest-dev libgmock-dev xdotool sox libfak
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils)
 # The Linux hack: its real host and the check of its settings file.
 test_packages+=(xscreensaver libxml2-utils)
+# The hack on a Wayland desk: sway headless with XWayland, its idle tool, and
+# the rig's screenshots, keys and pointer client (built with wayland-scanner).
+test_packages+=(sway swaybg swayidle xwayland grim wtype libwayland-dev libwayland-bin)
 # The release packages: building them, and checking them.
 package_packages=(cmake make g++ g++-mingw-w64-x86-64 lld zip libx11-dev libasound2-dev dpkg-dev)
 test_packages+=("${package_packages[@]}" unzip lintian libxml2-utils)
