@@ -238,6 +238,8 @@ std::vector<std::string> SwayDesk::Inside(const std::vector<std::string>& argv,
                  {"DISPLAY", ":0"},
                  {"HOME", folder_},
                  {"PATH", "/usr/local/bin:/usr/bin:/bin"}};
+  // The same local time as the test reads.
+  if (const char* zone = std::getenv("TZ")) all["TZ"] = zone;
   for (const auto& [name, value] : env) all[name] = value;
   for (const auto& [name, value] : all) line.push_back(name + "=" + value);
   line.insert(line.end(), argv.begin(), argv.end());
