@@ -14,6 +14,15 @@ bool Empty(const ScreenRect& r) { return r.right <= r.left || r.bottom <= r.top;
 
 }  // namespace
 
+const Monitor* MarkPrimary(std::vector<Monitor>& monitors) {
+  if (monitors.empty()) return nullptr;
+  auto primary =
+      std::find_if(monitors.begin(), monitors.end(), [](const Monitor& m) { return m.primary; });
+  if (primary == monitors.end()) primary = monitors.begin();
+  for (Monitor& monitor : monitors) monitor.primary = &monitor == &*primary;
+  return &*primary;
+}
+
 std::vector<ScreenRect> CoverRects(const std::vector<Monitor>& monitors) {
   std::vector<ScreenRect> rects;
   const auto primary =

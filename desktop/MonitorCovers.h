@@ -70,6 +70,11 @@ class MonitorCovers {
   std::vector<Handle> covers_;
 };
 
+// The primary monitor: the one flagged, else the first listed (an X server
+// with no primary set flags none). Flags it and clears any later flag;
+// nullptr for an empty list.
+const Monitor* MarkPrimary(std::vector<Monitor>& monitors);
+
 // The rectangles to cover: every monitor apart from the primary and any
 // monitor that overlaps it (a mirror), whose cover would hide the form.
 // None without a primary.

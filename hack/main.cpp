@@ -1,4 +1,5 @@
-// The Linux hack: the X11 backend hosting Form1 where XScreenSaver asks.
+// The Linux program: the X11 backend hosting Form1 where XScreenSaver asks,
+// or running it as the saver on its own (--saver).
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -20,12 +21,15 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (options.help) {
-    std::printf("%s\n", desktop::x11::kUsage);
+    std::printf("%s\n%s", desktop::x11::kUsage, desktop::x11::kHelp);
     return 0;
   }
   if (options.version) {
     std::printf("binaryledclock %s\n", hack::kVersion);
     return 0;
   }
-  return desktop::x11::Run<app::Form1>(options, args, app::kAppTitle);
+  // The daemon's guest raises LoadHosted; the saver on its own raises Load,
+  // with Form1's start-up and watchdog.
+  const desktop::x11::Mode mode = desktop::x11::ChooseMode(options);
+  return desktop::x11::Run<app::Form1>(mode, options, args, app::kAppTitle);
 }

@@ -8,15 +8,17 @@ task=${1:-test}
 
 run_packages=(cmake make g++ g++-mingw-w64-x86-64 lld wine wine64 xvfb imagemagick x11-utils)
 test_packages=("${run_packages[@]}" libgtest-dev libgmock-dev xdotool sox libfaketime faketime
-  libx11-dev libxtst-dev libxfixes-dev clang libclang-rt-14-dev libasound2-dev
+  libx11-dev libxrandr-dev libxtst-dev libxfixes-dev clang libclang-rt-14-dev libasound2-dev
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils)
-# The Linux hack: its real host and the check of its settings file.
-test_packages+=(xscreensaver libxml2-utils)
+# The Linux hack: its real host and the check of its settings file; a window
+# manager for the saver on its own.
+test_packages+=(xscreensaver libxml2-utils openbox)
 # The hack on a Wayland desk: sway headless with XWayland, its idle tool, and
 # the rig's screenshots, keys and pointer client (built with wayland-scanner).
 test_packages+=(sway swaybg swayidle xwayland grim wtype libwayland-dev libwayland-bin)
 # The release packages: building them, and checking them.
-package_packages=(cmake make g++ g++-mingw-w64-x86-64 lld zip libx11-dev libasound2-dev dpkg-dev)
+package_packages=(cmake make g++ g++-mingw-w64-x86-64 lld zip libx11-dev libxrandr-dev libasound2-dev
+  dpkg-dev)
 test_packages+=("${package_packages[@]}" unzip lintian libxml2-utils)
 bench_packages=("${test_packages[@]}" libbenchmark-dev valgrind x11-apps gnuplot-nox)
 

@@ -20,6 +20,7 @@ constexpr int kOwnHeight = 450;
 
 // Xlib reports errors through one process-wide handler.
 X11Services* gServices = nullptr;
+Window gWindow = None;  // the form's
 bool gProbing = false;
 bool gProbeFailed = false;
 
@@ -28,9 +29,11 @@ int OnError(Display*, XErrorEvent* error) {
     gProbeFailed = true;
     return 0;
   }
-  // Our window went away under us: the host has finished with it.
+  // Our window went away under us: the host has finished with it. Another
+  // client's window that went while we looked at it is no reason to end.
   const bool gone = error->error_code == BadWindow || error->error_code == BadDrawable;
-  if (gone && gServices) gServices->Exit(0);
+  const bool ours = gWindow == None || error->resourceid == gWindow;
+  if (gone && ours && gServices) gServices->Exit(0);
   return 0;
 }
 
@@ -41,14 +44,15 @@ int OnConnectionLost(Display*) {
 
 }  // namespace
 
-FormHost::FormHost(Display* display, X11Services& services)
-    : display_(display), services_(services) {
+FormHost::FormHost(Display* display, X11Services& services, Mode mode)
+    : display_(display), services_(services), mode_(mode) {
   gServices = &services;
   XSetErrorHandler(OnError);
   XSetIOErrorHandler(OnConnectionLost);
 }
 
 FormHost::~FormHost() {
+  covers_.reset();
   if (gc_) XFreeGC(display_, gc_);
   if (own_ && window_ != None) XDestroyWindow(display_, window_);
 }
@@ -59,8 +63,11 @@ std::string FormHost::Open(const Options& options, const char* title) {
   wmDelete_ = XInternAtom(display_, "WM_DELETE_WINDOW", False);
   wmState_ = XInternAtom(display_, "_NET_WM_STATE", False);
   wmAbove_ = XInternAtom(display_, "_NET_WM_STATE_ABOVE", False);
+  wmFullScreen_ = XInternAtom(display_, "_NET_WM_STATE_FULLSCREEN", False);
 
-  if (options.target == Target::OwnWindow) {
+  if (SaverRun()) {
+    MakeSaverWindow(title);
+  } else if (options.target == Target::OwnWindow) {
     MakeOwnWindow(title);
   } else {
     const Window target = options.target == Target::Root ? DefaultRootWindow(display_)
@@ -73,6 +80,7 @@ std::string FormHost::Open(const Options& options, const char* title) {
   values.graphics_exposures = False;  // no NoExpose event for every lamp copied
   gc_ = XCreateGC(display_, window_, GCForeground | GCGraphicsExposures, &values);
   if (own_) XSetForeground(display_, gc_, BlackPixel(display_, DefaultScreen(display_)));
+  gWindow = window_;
   Refit();
   return "";
 }
@@ -139,7 +147,11 @@ void FormHost::StartTimers() {
 
 void FormHost::RaiseLoad() {
   loadStarted_ = true;
-  Guard([&] { form_->LoadHosted(); });
+  if (SaverRun()) {
+    Guard([&] { form_->Load(); });
+  } else {
+    Guard([&] { form_->LoadHosted(); });
+  }
   HandlePendingEvents();
 }
 
@@ -195,7 +207,13 @@ void FormHost::Dispatch(const XEvent& event) {
       }
       break;
     case MapNotify:
-      if (event.xmap.window == window_) mapped_ = true;
+      if (event.xmap.window != window_) break;
+      mapped_ = true;
+      if (SaverRun()) {
+        // Some window managers honour the state only when asked after the map.
+        SendWindowState(true, wmFullScreen_, above_ ? wmAbove_ : None);
+        if (wantFocus_) FocusNow();
+      }
       break;
     case UnmapNotify:
       if (event.xunmap.window == window_) mapped_ = false;
@@ -210,6 +228,7 @@ void FormHost::Dispatch(const XEvent& event) {
       }
       break;
     default:
+      if (SaverRun()) SaverEvent(event);
       break;
   }
 }
@@ -245,39 +264,64 @@ double FormHost::ClientHeightTwips() const { return PixelsToTwips(height_, fitDp
 
 void FormHost::KeepAbove(bool above) {
   // The host stacks its own window; the root has no place in a stack.
-  if (!own_ || above == above_) return;
+  if (!own_) return;
+  if (covers_ && coversLaid_) {
+    coverWindows_->ForgetStack();
+    covers_->Follow(WindowHandle(), above ? desktop::kTopmost : 0);
+    sendDue_ = true;
+  }
+  if (above == above_) return;
   above_ = above;
   sendDue_ = true;
   if (!mapped_) {
-    // Read by the window manager when it maps the window.
-    if (above) {
-      XChangeProperty(display_, window_, wmState_, XA_ATOM, 32, PropModeReplace,
-                      reinterpret_cast<const unsigned char*>(&wmAbove_), 1);
-    } else {
-      XDeleteProperty(display_, window_, wmState_);
-    }
+    WriteWindowState();  // read by the window manager when it maps the window
     return;
   }
+  SendWindowState(above, wmAbove_, None);
+}
+
+void FormHost::WriteWindowState() {
+  Atom states[2];
+  int count = 0;
+  if (SaverRun()) states[count++] = wmFullScreen_;
+  if (above_) states[count++] = wmAbove_;
+  if (count == 0) {
+    XDeleteProperty(display_, window_, wmState_);
+    return;
+  }
+  XChangeProperty(display_, window_, wmState_, XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(states), count);
+}
+
+void FormHost::SendWindowState(bool add, Atom first, Atom second) {
   XEvent event{};
   event.xclient.type = ClientMessage;
   event.xclient.window = window_;
   event.xclient.message_type = wmState_;
   event.xclient.format = 32;
-  event.xclient.data.l[0] = above ? 1 : 0;  // _NET_WM_STATE_ADD or _REMOVE
-  event.xclient.data.l[1] = static_cast<long>(wmAbove_);
+  event.xclient.data.l[0] = add ? 1 : 0;  // _NET_WM_STATE_ADD or _REMOVE
+  event.xclient.data.l[1] = static_cast<long>(first);
+  event.xclient.data.l[2] = static_cast<long>(second);
   event.xclient.data.l[3] = 1;  // from an application
   XSendEvent(display_, DefaultRootWindow(display_), False,
              SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  sendDue_ = true;
 }
 
 void FormHost::Changed(desktop::Control& control, desktop::Property property) {
   if (&control == form_) {
-    // The size is the host's, or the user's in a window of our own: the
-    // window state asks for nothing here. Nor do other monitors: the daemon
-    // gives each its own window and hack.
+    // The size is the host's, the user's in a window of our own, or the
+    // primary monitor's in the saver's own run: the window state asks for
+    // nothing here. Other monitors are covered only in the saver's own run:
+    // under the daemon each has its own window and hack.
     if (property != desktop::Property::Visible) return;
     shown_ = form_->Visible();
-    if (own_) shown_ ? XMapWindow(display_, window_) : XUnmapWindow(display_, window_);
+    // The covers first, so the form's window is mapped above them.
+    if (shown_ && covers_ && form_->CoverOtherMonitors && !coversLaid_) {
+      coversLaid_ = true;
+      covers_->Lay();
+    }
+    if (own_) shown_ ? XMapRaised(display_, window_) : XUnmapWindow(display_, window_);
     sendDue_ = true;
     if (shown_) SizeChanged(width_, height_, true);
     return;

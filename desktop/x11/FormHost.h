@@ -1,15 +1,21 @@
 #pragma once
 // Hosts one form in an X window: the host's window (or the root, or one of
 // our own), timers on the event loop, sizes and the painting of the lamps.
+// In the saver's own run the window is full screen on the primary monitor,
+// the other monitors are covered, and keys, focus and pointer reach the form.
 #include <X11/Xlib.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "desktop/Controls.h"
+#include "desktop/MonitorCovers.h"
 #include "desktop/x11/LampPixmaps.h"
 #include "desktop/x11/Options.h"
+#include "desktop/x11/PointerTrack.h"
+#include "desktop/x11/X11Covers.h"
 
 namespace desktop::x11 {
 
@@ -17,7 +23,7 @@ class X11Services;
 
 class FormHost final : public desktop::FormPeer {
  public:
-  FormHost(Display* display, X11Services& services);
+  FormHost(Display* display, X11Services& services, Mode mode);
   ~FormHost() override;
   FormHost(const FormHost&) = delete;
   FormHost& operator=(const FormHost&) = delete;
@@ -26,8 +32,16 @@ class FormHost final : public desktop::FormPeer {
   std::string Open(const Options& options, const char* title);
   void Adopt(desktop::Form& form);
   void StartTimers();
-  // Raises LoadHosted: the daemon, not the form, ends the program.
+  // Raises LoadHosted when the daemon ends the program, Load in the saver's
+  // own run.
   void RaiseLoad();
+  bool SaverRun() const { return mode_ == Mode::Saver; }
+
+  // The saver's own run: the focus, asked for (taken once the window is
+  // mapped), and answered from FocusIn and FocusOut; the pointer's position.
+  void TakeFocus();
+  Handle ActiveWindow() const;
+  void CursorPos(int& x, int& y);
 
   // The event loop's parts.
   int ConnectionFd() const { return ConnectionNumber(display_); }
@@ -60,6 +74,17 @@ class FormHost final : public desktop::FormPeer {
 
   std::string Probe(Window window);
   void MakeOwnWindow(const char* title);
+
+  // The saver's own run (FormSaver.cpp).
+  void MakeSaverWindow(const char* title);
+  desktop::ScreenRect PrimaryRect();
+  void PlaceOn(const desktop::ScreenRect& rect);
+  void WriteWindowState();
+  void SendWindowState(bool add, Atom first, Atom second);
+  void FocusNow();
+  void SaverEvent(const XEvent& event);
+  void Key(const XKeyEvent& key);
+  void LayoutChanged(XEvent& event);
   void Dispatch(const XEvent& event);
   void SizeChanged(int width, int height, bool force);
   // The DPI the panel is laid out at, and the lamp pixmaps for it.
@@ -76,6 +101,7 @@ class FormHost final : public desktop::FormPeer {
 
   Display* display_;
   X11Services& services_;
+  Mode mode_;
   desktop::Form* form_ = nullptr;
   Window window_ = None;
   bool own_ = false;
@@ -86,6 +112,7 @@ class FormHost final : public desktop::FormPeer {
   double fitDpi_ = 96;  // the panel's: lower in a window too small for it
   GC gc_ = nullptr;
   Atom wmProtocols_ = None, wmDelete_ = None, wmState_ = None, wmAbove_ = None;
+  Atom wmFullScreen_ = None;
   bool above_ = false;
   bool mapped_ = false;
   bool shown_ = false;
@@ -94,6 +121,18 @@ class FormHost final : public desktop::FormPeer {
   bool sendDue_ = false;  // requests wait in Xlib's buffer
   std::vector<TimerState> timers_;
   LampPixmaps lamps_;
+
+  // The saver's own run.
+  Cursor blank_ = None;
+  int randrEvent_ = -1;  // RandR's first event code, -1 without it
+  std::unique_ptr<X11Covers> coverWindows_;
+  std::unique_ptr<desktop::MonitorCovers> covers_;
+  bool coversLaid_ = false;
+  bool wantFocus_ = false;
+  bool focusTaken_ = false;  // XSetInputFocus was sent once
+  bool focused_ = false;     // from FocusIn and FocusOut
+  Clock::time_point focusSettled_{};
+  PointerTrack pointer_;
 };
 
 }  // namespace desktop::x11

@@ -33,13 +33,15 @@ bool ParseWindowId(const std::string& text, unsigned long& id) {
 
 Options ParseOptions(const std::vector<std::string>& args, const char* hostWindowVariable) {
   Options options;
-  bool root = false, haveId = false;
+  bool root = false, haveId = false, saver = false;
   unsigned long id = 0;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     const bool takesValue = Is(arg, "window-id") || Is(arg, "chime");
     if (takesValue && i + 1 == args.size()) throw BadArguments(arg + " needs a value");
-    if (Is(arg, "root")) {
+    if (Is(arg, "saver")) {
+      saver = true;
+    } else if (Is(arg, "root")) {
       root = true;
     } else if (Is(arg, "window-id")) {
       if (!ParseWindowId(args[++i], id)) {
@@ -58,7 +60,13 @@ Options ParseOptions(const std::vector<std::string>& args, const char* hostWindo
     }
   }
 
-  if (hostWindowVariable && *hostWindowVariable) {
+  if (saver) {
+    if (root || haveId) {
+      throw BadArguments(std::string("--saver cannot be used with ") +
+                         (root ? "--root" : "--window-id"));
+    }
+    options.saver = true;
+  } else if (hostWindowVariable && *hostWindowVariable) {
     if (!ParseWindowId(hostWindowVariable, options.window)) {
       throw BadArguments(std::string("XSCREENSAVER_WINDOW \"") + hostWindowVariable +
                          "\" is not a number");
@@ -71,6 +79,15 @@ Options ParseOptions(const std::vector<std::string>& args, const char* hostWindo
     options.target = Target::Root;
   }
   return options;
+}
+
+Mode ChooseMode(const Options& options) { return options.saver ? Mode::Saver : Mode::Hosted; }
+
+std::string CommandText(Mode mode, const std::vector<std::string>& args) {
+  if (mode == Mode::Saver) return "/s";
+  std::string text;
+  for (const std::string& arg : args) text += (text.empty() ? "" : " ") + arg;
+  return text;
 }
 
 }  // namespace desktop::x11

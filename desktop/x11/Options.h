@@ -1,6 +1,7 @@
 #pragma once
 // The hack's command line and the host's environment, as XScreenSaver's own
-// hacks read them: where to draw and which chime file to play.
+// hacks read them: where to draw, which chime file to play, and whether the
+// program is a saver of its own rather than a host's guest.
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -8,11 +9,26 @@
 namespace desktop::x11 {
 
 constexpr char kUsage[] =
-    "usage: binaryledclock [--root | --window-id ID] [--chime FILE] [--version]";
+    "usage: binaryledclock [--saver | --root | --window-id ID] [--chime FILE] [--version]";
+
+// What --help prints after the usage line.
+constexpr char kHelp[] =
+    "  --saver         the screen saver on its own: full screen on the primary monitor,\n"
+    "                  every other monitor black, no pointer; ends on a key, a pointer\n"
+    "                  move or another window taking the focus (for xss-lock, xautolock)\n"
+    "  --root          draw on the root window\n"
+    "  --window-id ID  draw in the window ID (decimal or 0x hex)\n"
+    "  --chime FILE    the hourly chime instead of hour.wav beside the program\n"
+    "  --version       print the version\n"
+    "Each option may also be written with one dash (-saver, -window-id).\n"
+    "Without --saver, XSCREENSAVER_WINDOW in the environment names the host's window\n"
+    "and wins over --root and --window-id; with --saver it is ignored.\n"
+    "A window of its own is made when none is named.\n";
 
 enum class Target { OwnWindow, HostWindow, Root };
 
 struct Options {
+  bool saver = false;  // the saver's own run; target is then OwnWindow
   Target target = Target::OwnWindow;
   unsigned long window = 0;  // for HostWindow
   std::string chime;         // stands in for hour.wav when not empty
@@ -30,7 +46,22 @@ class BadArguments : public std::runtime_error {
 bool ParseWindowId(const std::string& text, unsigned long& id);
 
 // The first of: the host's window variable (when set and not empty),
-// --window-id, --root, a window of our own. Throws BadArguments.
+// --window-id, --root, a window of our own. --saver takes a window of our own
+// and ignores the variable (the user asked for the saver by name, and a
+// variable left over from a host's session must not make it a guest); with
+// --root or --window-id it is refused. Throws BadArguments.
 Options ParseOptions(const std::vector<std::string>& args, const char* hostWindowVariable);
+
+// The two ways the program runs: a guest whose host (the daemon) ends it, or
+// the saver that watches the keys, the pointer and the focus itself.
+enum class Mode { Hosted, Saver };
+
+Mode ChooseMode(const Options& options);
+
+// The command line as the form reads it (Services::Command). The saver's own
+// run reports the Windows spelling it is started with: --saver is the Linux
+// spelling of "/s", translated by the toolkit as it translates paths. A
+// hosted run reports the arguments as given.
+std::string CommandText(Mode mode, const std::vector<std::string>& args);
 
 }  // namespace desktop::x11

@@ -17,8 +17,8 @@ namespace {
 
 }  // namespace
 
-X11Services::X11Services(std::vector<std::string> args, std::string chime)
-    : args_(std::move(args)), chime_(std::move(chime)) {}
+X11Services::X11Services(std::string command, std::string chime)
+    : command_(std::move(command)), chime_(std::move(chime)) {}
 
 void X11Services::Exit(int code) {
   player_.Stop();
@@ -33,10 +33,35 @@ std::int32_t X11Services::SetWindowPos(Handle window, Handle insertAfter, std::i
   return 1;
 }
 
-std::int32_t X11Services::SetForegroundWindow(Handle) { NotHere("SetForegroundWindow"); }
-Handle X11Services::SetActiveWindow(Handle) { NotHere("SetActiveWindow"); }
-Handle X11Services::GetActiveWindow() { NotHere("GetActiveWindow"); }
-std::int32_t X11Services::GetCursorPos(PointApi&) { NotHere("GetCursorPos"); }
+FormHost& X11Services::SaverHost(const char* operation) {
+  if (!host_ || !host_->SaverRun()) NotHere(operation);
+  return *host_;
+}
+
+std::int32_t X11Services::SetForegroundWindow(Handle window) {
+  FormHost& host = SaverHost("SetForegroundWindow");
+  if (window != host.WindowHandle()) throw PlatformError("SetForegroundWindow: no such window");
+  host.TakeFocus();
+  return 1;
+}
+
+Handle X11Services::SetActiveWindow(Handle window) {
+  FormHost& host = SaverHost("SetActiveWindow");
+  if (window != host.WindowHandle()) throw PlatformError("SetActiveWindow: no such window");
+  const Handle before = host.ActiveWindow();
+  host.TakeFocus();
+  return before;
+}
+
+Handle X11Services::GetActiveWindow() { return SaverHost("GetActiveWindow").ActiveWindow(); }
+
+std::int32_t X11Services::GetCursorPos(PointApi& point) {
+  int x = 0, y = 0;
+  SaverHost("GetCursorPos").CursorPos(x, y);
+  point.x = x;
+  point.y = y;
+  return 1;
+}
 
 std::int32_t X11Services::sndPlaySoundA(const std::string& file, std::uint32_t) {
   // Always asynchronous; a failure to play is silent, as the caller expects.
@@ -48,11 +73,7 @@ Handle X11Services::ShellExecuteA(Handle, const std::string&, const std::string&
   NotHere("ShellExecuteA");
 }
 
-std::string X11Services::Command() {
-  std::string text;
-  for (const std::string& arg : args_) text += (text.empty() ? "" : " ") + arg;
-  return text;
-}
+std::string X11Services::Command() { return command_; }
 
 int X11Services::MsgBox(const std::string&, int) { NotHere("MsgBox"); }
 

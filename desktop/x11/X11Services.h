@@ -1,7 +1,8 @@
 #pragma once
-// The services of a Linux desktop under a screen-saver host: the clock, the
-// program's folder and its chime, sound, and the end. What only the own
-// run path needs (activation, the cursor, prompts, the shell) is not here.
+// The services of a Linux desktop: the clock, the program's folder and its
+// chime, sound, and the end. Activation and the cursor are answered in the
+// saver's own run and belong to the host under a daemon; prompts and the
+// shell are not here.
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,7 +16,8 @@ class FormHost;
 
 class X11Services final : public desktop::Services {
  public:
-  X11Services(std::vector<std::string> args, std::string chime);
+  // command: what Command() reports (CommandText).
+  X11Services(std::string command, std::string chime);
 
   void SetHost(FormHost* host) { host_ = host; }
   // Stops the sound and ends the process with code, at once.
@@ -42,8 +44,11 @@ class X11Services final : public desktop::Services {
 
  private:
   std::string Posix(const std::string& path);
+  // The host, when it runs the saver on its own; otherwise these calls
+  // belong to the daemon and throw.
+  FormHost& SaverHost(const char* operation);
 
-  std::vector<std::string> args_;
+  std::string command_;
   std::string chime_;
   std::string appPath_;  // the executable does not move while it runs
   FormHost* host_ = nullptr;

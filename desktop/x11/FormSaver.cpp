@@ -1,0 +1,240 @@
+// The saver's own run on X: a full-screen window on the primary monitor above
+// every other, black covers on the other monitors, no pointer anywhere, and
+// the keys, the focus and the pointer's position for Form1's watchdog.
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
+
+#include <algorithm>
+
+#include "desktop/Guard.h"
+#include "desktop/x11/FormHost.h"
+#include "desktop/x11/X11Services.h"
+
+namespace desktop::x11 {
+
+namespace {
+
+// Every window of the saver follows the pointer; clicks only re-read it.
+constexpr long kPointerEvents = PointerMotionMask | EnterWindowMask | ButtonPressMask;
+// How long the window may take to be mapped before the focus is counted.
+constexpr std::chrono::seconds kMapWait{2};
+
+// A 1x1 cursor with an empty mask: nothing of it is drawn.
+Cursor BlankCursor(Display* display) {
+  const Pixmap empty = XCreatePixmap(display, DefaultRootWindow(display), 1, 1, 1);
+  GC gc = XCreateGC(display, empty, 0, nullptr);
+  XSetForeground(display, gc, 0);
+  XFillRectangle(display, empty, gc, 0, 0, 1, 1);
+  XFreeGC(display, gc);
+  XColor black{};
+  const Cursor cursor = XCreatePixmapCursor(display, empty, empty, &black, &black, 0, 0);
+  XFreePixmap(display, empty);
+  return cursor;
+}
+
+// The toolkit's key codes for the keys whose codes are plain; the form ends
+// on any key, so the rest carry the keysym's low byte.
+std::int16_t VirtualKey(KeySym keysym) {
+  if (keysym >= XK_a && keysym <= XK_z) return static_cast<std::int16_t>('A' + (keysym - XK_a));
+  if ((keysym >= XK_A && keysym <= XK_Z) || (keysym >= XK_0 && keysym <= XK_9) ||
+      keysym == XK_space) {
+    return static_cast<std::int16_t>(keysym);
+  }
+  switch (keysym) {
+    case XK_Escape:
+      return 0x1B;
+    case XK_Return:
+      return 0x0D;
+    case XK_Tab:
+      return 0x09;
+    case XK_BackSpace:
+      return 0x08;
+    default:
+      return static_cast<std::int16_t>(0x100 | (keysym & 0xFF));
+  }
+}
+
+}  // namespace
+
+void FormHost::MakeSaverWindow(const char* title) {
+  const int screen = DefaultScreen(display_);
+  blank_ = BlankCursor(display_);
+  int errorBase = 0;
+  if (XRRQueryExtension(display_, &randrEvent_, &errorBase)) {
+    XRRSelectInput(display_, RootWindow(display_, screen),
+                   RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
+  } else {
+    randrEvent_ = -1;
+  }
+  coverWindows_ = std::make_unique<X11Covers>(display_, blank_, kPointerEvents);
+  covers_ = std::make_unique<desktop::MonitorCovers>(*coverWindows_);
+
+  const desktop::ScreenRect primary = PrimaryRect();
+  XSetWindowAttributes attributes;
+  attributes.background_pixel = BlackPixel(display_, screen);
+  attributes.cursor = blank_;
+  attributes.event_mask =
+      ExposureMask | StructureNotifyMask | KeyPressMask | FocusChangeMask | kPointerEvents;
+  width_ = primary.right - primary.left;
+  height_ = primary.bottom - primary.top;
+  window_ = XCreateWindow(display_, RootWindow(display_, screen), primary.left, primary.top,
+                          static_cast<unsigned>(width_), static_cast<unsigned>(height_), 0,
+                          CopyFromParent, InputOutput, CopyFromParent,
+                          CWBackPixel | CWCursor | CWEventMask, &attributes);
+  own_ = true;
+  visual_ = DefaultVisual(display_, screen);
+  depth_ = DefaultDepth(display_, screen);
+  XStoreName(display_, window_, title);
+  XClassHint hint;
+  char name[] = "binaryledclock", windowClass[] = "BinaryLedClock";
+  hint.res_name = name;
+  hint.res_class = windowClass;
+  XSetClassHint(display_, window_, &hint);
+  XSetWMProtocols(display_, window_, &wmDelete_, 1);
+
+  XWMHints wmHints{};
+  wmHints.flags = InputHint | StateHint;
+  wmHints.input = True;
+  wmHints.initial_state = NormalState;
+  XSetWMHints(display_, window_, &wmHints);
+  // No border or title, also from a window manager that knows no full screen.
+  const Atom motif = XInternAtom(display_, "_MOTIF_WM_HINTS", False);
+  const long motifHints[5] = {2, 0, 0, 0, 0};  // decorations: none
+  XChangeProperty(display_, window_, motif, motif, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(motifHints), 5);
+  PlaceOn(primary);
+  WriteWindowState();
+}
+
+desktop::ScreenRect FormHost::PrimaryRect() {
+  std::vector<desktop::Monitor> monitors;
+  try {
+    monitors = coverWindows_->ListMonitors();
+  } catch (const desktop::PlatformError&) {
+  }
+  for (const desktop::Monitor& monitor : monitors) {
+    if (monitor.primary) return monitor.rect;
+  }
+  const int screen = DefaultScreen(display_);
+  return {0, 0, DisplayWidth(display_, screen), DisplayHeight(display_, screen)};
+}
+
+void FormHost::PlaceOn(const desktop::ScreenRect& rect) {
+  // A window manager that places new windows on the pointer's monitor keeps
+  // a position the user (or program) gave; full screen then goes there too.
+  XSizeHints* hints = XAllocSizeHints();
+  if (!hints) return;
+  hints->flags = USPosition | PPosition | USSize | PSize;
+  hints->x = rect.left;
+  hints->y = rect.top;
+  hints->width = rect.right - rect.left;
+  hints->height = rect.bottom - rect.top;
+  XSetWMNormalHints(display_, window_, hints);
+  XFree(hints);
+  sendDue_ = true;
+}
+
+void FormHost::TakeFocus() {
+  if (!SaverRun()) return;
+  if (!wantFocus_) {
+    wantFocus_ = true;
+    focusSettled_ = Clock::now() + kMapWait;
+  }
+  if (mapped_ && !focusTaken_) FocusNow();
+}
+
+void FormHost::FocusNow() {
+  XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
+  sendDue_ = true;
+  if (focusTaken_) return;
+  focusTaken_ = true;
+  const Clock::time_point now = Clock::now();
+  focusSettled_ = now + PointerTrack::kSettle;
+  // The one round trip for the pointer: its first position, now that the
+  // window is mapped under it.
+  Window root = None, child = None;
+  int rootX = 0, rootY = 0, x = 0, y = 0;
+  unsigned mask = 0;
+  XQueryPointer(display_, window_, &root, &child, &rootX, &rootY, &x, &y, &mask);
+  pointer_.Start(rootX, rootY, focusSettled_);
+}
+
+Handle FormHost::ActiveWindow() const {
+  // A flip of the focus while the window is being shown is taken back, not
+  // counted (FocusOut below).
+  if (wantFocus_ && Clock::now() < focusSettled_) return WindowHandle();
+  return focused_ ? WindowHandle() : 0;
+}
+
+void FormHost::CursorPos(int& x, int& y) {
+  if (!pointer_.Started()) {
+    Window root = None, child = None;
+    int rootX = 0, rootY = 0, winX = 0, winY = 0;
+    unsigned mask = 0;
+    if (!XQueryPointer(display_, window_, &root, &child, &rootX, &rootY, &winX, &winY, &mask)) {
+      throw desktop::PlatformError("the pointer is on another screen");
+    }
+    pointer_.Start(rootX, rootY, Clock::now());
+  }
+  x = pointer_.X();
+  y = pointer_.Y();
+}
+
+void FormHost::SaverEvent(const XEvent& event) {
+  switch (event.type) {
+    case KeyPress:
+      if (event.xkey.window == window_) Key(event.xkey);
+      break;
+    case FocusIn:
+    case FocusOut:
+      // A grab's focus events say nothing of where the focus stays.
+      if (event.xfocus.window != window_ || event.xfocus.mode == NotifyGrab ||
+          event.xfocus.mode == NotifyUngrab || event.xfocus.detail == NotifyPointer) {
+        break;
+      }
+      focused_ = event.type == FocusIn;
+      if (!focused_ && focusTaken_ && Clock::now() < focusSettled_) FocusNow();
+      break;
+    case MotionNotify:
+      pointer_.Moved(event.xmotion.x_root, event.xmotion.y_root, Clock::now());
+      break;
+    case EnterNotify:
+      pointer_.Moved(event.xcrossing.x_root, event.xcrossing.y_root, Clock::now());
+      break;
+    case ButtonPress:
+      pointer_.Clicked(event.xbutton.x_root, event.xbutton.y_root);
+      break;
+    default:
+      if (randrEvent_ >= 0 && (event.type == randrEvent_ + RRScreenChangeNotify ||
+                               event.type == randrEvent_ + RRNotify)) {
+        XEvent copy = event;
+        LayoutChanged(copy);
+      }
+      break;
+  }
+}
+
+void FormHost::Key(const XKeyEvent& key) {
+  if (!form_ || !form_->KeyPreview) return;
+  XKeyEvent copy = key;
+  std::int16_t keyCode = VirtualKey(XLookupKeysym(&copy, 0));
+  const auto shift = static_cast<std::int16_t>(((key.state & ShiftMask) ? 1 : 0) |
+                                               ((key.state & ControlMask) ? 2 : 0) |
+                                               ((key.state & Mod1Mask) ? 4 : 0));
+  Guard([&] { form_->KeyDown(keyCode, shift); });
+}
+
+void FormHost::LayoutChanged(XEvent& event) {
+  XRRUpdateConfiguration(&event);
+  // The covers follow the monitors; the window follows the primary.
+  if (coversLaid_) covers_->Lay();
+  const desktop::ScreenRect primary = PrimaryRect();
+  PlaceOn(primary);
+  XMoveResizeWindow(display_, window_, primary.left, primary.top,
+                    static_cast<unsigned>(std::max(1, primary.right - primary.left)),
+                    static_cast<unsigned>(std::max(1, primary.bottom - primary.top)));
+  sendDue_ = true;
+}
+
+}  // namespace desktop::x11

@@ -1,0 +1,39 @@
+#pragma once
+// Where the saver tells its watchdog the pointer stands, kept from the pointer
+// events its windows receive rather than asked of the server at every tick.
+// A jump that is not the user moving the pointer is absorbed, not reported:
+// - the first moments after the window is shown: an X server that learns the
+//   position only while one of its windows is under the pointer (XWayland)
+//   sends a catch-up motion then, and the focus may still flip;
+// - the position a click brings along, for the same reason (over a window
+//   the compositor sent no motion for).
+// Every later motion is reported as the distance moved since.
+#include <chrono>
+
+namespace desktop::x11 {
+
+class PointerTrack {
+ public:
+  using Clock = std::chrono::steady_clock;
+  static constexpr std::chrono::milliseconds kSettle{300};
+
+  // The first reading, taken when the window has the focus; positions until
+  // settled are followed without moving the reported one.
+  void Start(int x, int y, Clock::time_point settled);
+  bool Started() const { return started_; }
+  bool Settling(Clock::time_point now) const { return !started_ || now < settled_; }
+
+  void Moved(int x, int y, Clock::time_point now);
+  void Clicked(int x, int y);
+
+  int X() const { return reportedX_; }
+  int Y() const { return reportedY_; }
+
+ private:
+  bool started_ = false;
+  Clock::time_point settled_{};
+  int lastX_ = 0, lastY_ = 0;          // the latest position the server gave
+  int reportedX_ = 0, reportedY_ = 0;  // what the watchdog is told
+};
+
+}  // namespace desktop::x11
