@@ -199,10 +199,15 @@ void FormHost::Flush() {
 void FormHost::Dispatch(const XEvent& event) {
   switch (event.type) {
     case Expose:
-      if (event.xexpose.window == window_ && event.xexpose.count == 0) paintDue_ = true;
+      if ((event.xexpose.window == window_ || event.xexpose.window == stage_) &&
+          event.xexpose.count == 0) {
+        paintDue_ = true;
+      }
       break;
     case ConfigureNotify:
-      if (event.xconfigure.window == window_) {
+      if (event.xconfigure.window == window_ && SaverRun()) {
+        Placed(event.xconfigure);
+      } else if (event.xconfigure.window == window_) {
         SizeChanged(event.xconfigure.width, event.xconfigure.height, false);
       }
       break;

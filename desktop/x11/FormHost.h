@@ -85,6 +85,10 @@ class FormHost final : public desktop::FormPeer {
   void SaverEvent(const XEvent& event);
   void Key(const XKeyEvent& key);
   void LayoutChanged(XEvent& event);
+  // Where the window went; the panel moves to a window over the primary when
+  // that is not the primary (FormStage.cpp).
+  void Placed(const XConfigureEvent& event);
+  Window Surface() const { return staged_ ? stage_ : window_; }
   void Dispatch(const XEvent& event);
   void SizeChanged(int width, int height, bool force);
   // The DPI the panel is laid out at, and the lamp pixmaps for it.
@@ -133,6 +137,8 @@ class FormHost final : public desktop::FormPeer {
   bool focused_ = false;     // from FocusIn and FocusOut
   Clock::time_point focusSettled_{};
   PointerTrack pointer_;
+  Window stage_ = None;  // the panel's window while the form's is elsewhere
+  bool staged_ = false;
 };
 
 }  // namespace desktop::x11
