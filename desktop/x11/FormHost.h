@@ -89,6 +89,7 @@ class FormHost final : public desktop::FormPeer {
   // that is not the primary (FormStage.cpp).
   void Placed(const XConfigureEvent& event);
   Window Surface() const { return staged_ ? stage_ : window_; }
+  void RestateIfDue();
   void Dispatch(const XEvent& event);
   void SizeChanged(int width, int height, bool force);
   // The DPI the panel is laid out at, and the lamp pixmaps for it.
@@ -139,6 +140,7 @@ class FormHost final : public desktop::FormPeer {
   PointerTrack pointer_;
   Window stage_ = None;  // the panel's window while the form's is elsewhere
   bool staged_ = false;
+  Clock::time_point restateAt_{};  // when to ask for the full screen again
 };
 
 }  // namespace desktop::x11

@@ -10,6 +10,15 @@
 
 namespace desktop::x11 {
 
+namespace {
+
+// Long enough for sway to have mapped the stage, well inside the first
+// moments in which the saver counts no move.
+constexpr std::chrono::milliseconds kRestateAfter{100};
+constexpr std::chrono::milliseconds kEntrySettle{150};
+
+}  // namespace
+
 void FormHost::Placed(const XConfigureEvent& event) {
   const desktop::ScreenRect primary = PrimaryRect();
   // A window manager's frame makes the event's position relative to it.
@@ -41,11 +50,28 @@ void FormHost::Placed(const XConfigureEvent& event) {
   } else {
     XMoveResizeWindow(display_, stage_, primary.left, primary.top, width, height);
   }
-  if (!staged_) XMapRaised(display_, stage_);
+  if (!staged_) {
+    XMapRaised(display_, stage_);
+    restateAt_ = Clock::now() + kRestateAfter;
+  }
   staged_ = true;
   paintDue_ = true;
   sendDue_ = true;
   SizeChanged(static_cast<int>(width), static_cast<int>(height), false);
+}
+
+void FormHost::RestateIfDue() {
+  if (restateAt_ == Clock::time_point{} || Clock::now() < restateAt_) return;
+  restateAt_ = {};
+  // sway shows an X window's cursor only once it has sent the pointer's
+  // entry, and the map of an override-redirect window sends none: under a
+  // still pointer its own arrow would stay over the stage. Leaving and taking
+  // the full screen again, unseen under the cover, makes it look at what is
+  // under the pointer once it has placed the window anew. The entry then
+  // brings a position X did not know, which is no move of the user's.
+  SendWindowState(false, wmFullScreen_, None);
+  SendWindowState(true, wmFullScreen_, None);
+  pointer_.Resettle(Clock::now() + kEntrySettle);
 }
 
 }  // namespace desktop::x11

@@ -25,6 +25,9 @@ class PointerTrack {
 
   void Moved(int x, int y, Clock::time_point now);
   void Clicked(int x, int y);
+  // Settling again until then, the reported position kept: for a jump the
+  // host itself brings about.
+  void Resettle(Clock::time_point until) { settled_ = until; }
 
   int X() const { return reportedX_; }
   int Y() const { return reportedY_; }
