@@ -93,7 +93,11 @@ SwayDesk::SwayDesk(const std::vector<SwayOutput>& outputs, const std::string& ba
     throw std::runtime_error("sway desk: chown " + runtime + ": " + std::strerror(errno));
   }
 
-  std::string config = "xwayland enable\ndefault_border none\noutput * bg #3050ff solid_color\n";
+  // mouse_warping none: a change of focus leaves the pointer where it is, so
+  // the two can be set apart, as a keyboard user does.
+  std::string config =
+      "xwayland enable\ndefault_border none\nmouse_warping none\n"
+      "output * bg #3050ff solid_color\n";
   for (std::size_t i = 0; i < outputs_.size(); ++i) {
     const SwayOutput& o = outputs_[i];
     config += "output " + OutputName(static_cast<int>(i)) + " resolution " +

@@ -67,7 +67,8 @@ class SwayDesk {
   void PointerBy(int dx, int dy);
   void Click(int linuxButton);  // 272 left, 273 right, 274 middle
   void Wheel(int steps);        // negative: up
-  // sway's focus, which decides where a new managed window goes.
+  // sway's focus, which decides where a new managed window goes; the pointer
+  // stays where it is (a move of the pointer onto an output focuses it).
   void FocusOutput(int output);
   // RandR's primary as X clients see it; -1 for none.
   void SetPrimary(int output);

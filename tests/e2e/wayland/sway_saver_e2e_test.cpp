@@ -187,10 +187,14 @@ TEST_F(SwaySaver, AOnePixelMoveOnEitherOutputEndsIt) {
 
 TEST_F(SwaySaver, ClicksAndTheWheelOnEitherOutputLeaveItRunning) {
   SwayDesk& desk = Desk(kTwoOutputs, 0);
-  for (int output = 0; output < 2; ++output) {
-    SCOPED_TRACE(SwayDesk::OutputName(output));
-    const SwayOutput& on = kTwoOutputs[output];
+  // With sway's focus on the other output, the pointer stands on one of the
+  // saver's own windows, of which X learns the position only at a click.
+  for (const auto& [pointer, focused] : {std::pair{0, 0}, {1, 1}, {0, 1}, {1, 0}}) {
+    SCOPED_TRACE("pointer on " + SwayDesk::OutputName(pointer) + ", focus on " +
+                 SwayDesk::OutputName(focused));
+    const SwayOutput& on = kTwoOutputs[pointer];
     desk.PointerTo(on.x + on.width / 3, on.y + on.height / 3);
+    desk.FocusOutput(focused);
     Process saver = Start();
     ExpectShown(0);
     for (const int button : {272, 273, 274}) {
