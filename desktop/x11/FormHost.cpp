@@ -53,6 +53,7 @@ FormHost::FormHost(Display* display, X11Services& services, Mode mode)
 
 FormHost::~FormHost() {
   covers_.reset();
+  if (canvas_ != None) XDestroyWindow(display_, canvas_);
   if (gc_) XFreeGC(display_, gc_);
   if (own_ && window_ != None) XDestroyWindow(display_, window_);
 }
@@ -189,7 +190,6 @@ void FormHost::HandlePendingEvents() {
 }
 
 void FormHost::Flush() {
-  RestateIfDue();
   if (paintDue_) PaintAll();
   // Xlib reads the connection on every flush: a tick that drew nothing makes none.
   if (!sendDue_) return;
@@ -200,15 +200,13 @@ void FormHost::Flush() {
 void FormHost::Dispatch(const XEvent& event) {
   switch (event.type) {
     case Expose:
-      if ((event.xexpose.window == window_ || event.xexpose.window == stage_) &&
-          event.xexpose.count == 0) {
-        paintDue_ = true;
-      }
+      if (event.xexpose.window == Canvas() && event.xexpose.count == 0) paintDue_ = true;
       break;
     case ConfigureNotify:
-      if (event.xconfigure.window == window_ && SaverRun()) {
-        Placed(event.xconfigure);
-      } else if (event.xconfigure.window == window_) {
+      if (event.xconfigure.window != window_) break;
+      if (SaverRun()) {
+        Placed(event.xconfigure.width, event.xconfigure.height);
+      } else {
         SizeChanged(event.xconfigure.width, event.xconfigure.height, false);
       }
       break;
@@ -271,7 +269,7 @@ double FormHost::ClientHeightTwips() const { return PixelsToTwips(height_, fitDp
 void FormHost::KeepAbove(bool above) {
   // The host stacks its own window; the root has no place in a stack.
   if (!own_) return;
-  if (covers_ && coversLaid_) {
+  if (covers_ && coversLaid_ && !covers_->covers().empty()) {
     coverWindows_->ForgetStack();
     covers_->Follow(WindowHandle(), above ? desktop::kTopmost : 0);
     sendDue_ = true;

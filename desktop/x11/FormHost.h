@@ -85,11 +85,10 @@ class FormHost final : public desktop::FormPeer {
   void SaverEvent(const XEvent& event);
   void Key(const XKeyEvent& key);
   void LayoutChanged(XEvent& event);
-  // Where the window went; the panel moves to a window over the primary when
-  // that is not the primary (FormStage.cpp).
-  void Placed(const XConfigureEvent& event);
-  Window Surface() const { return staged_ ? stage_ : window_; }
-  void RestateIfDue();
+  void Placed(int width, int height);
+  void MakeCanvas(const desktop::ScreenRect& primary);
+  // Where the lamps are drawn: the form's window, or the saver's canvas.
+  Window Canvas() const { return canvas_ != None ? canvas_ : window_; }
   void Dispatch(const XEvent& event);
   void SizeChanged(int width, int height, bool force);
   // The DPI the panel is laid out at, and the lamp pixmaps for it.
@@ -133,14 +132,13 @@ class FormHost final : public desktop::FormPeer {
   std::unique_ptr<X11Covers> coverWindows_;
   std::unique_ptr<desktop::MonitorCovers> covers_;
   bool coversLaid_ = false;
+  // Over the primary when the window manager put the window elsewhere.
+  Window canvas_ = None;
   bool wantFocus_ = false;
   bool focusTaken_ = false;  // XSetInputFocus was sent once
   bool focused_ = false;     // from FocusIn and FocusOut
   Clock::time_point focusSettled_{};
   PointerTrack pointer_;
-  Window stage_ = None;  // the panel's window while the form's is elsewhere
-  bool staged_ = false;
-  Clock::time_point restateAt_{};  // when to ask for the full screen again
 };
 
 }  // namespace desktop::x11

@@ -24,7 +24,7 @@ void FormHost::DrawImage(const desktop::Image& image) {
   if (!shown_ || pixmap == None) return;
   const Place place = ImagePlace(image);
   const auto size = static_cast<unsigned>(lamps_.size());
-  XCopyArea(display_, pixmap, Surface(), gc_, 0, 0, size, size, place.x, place.y);
+  XCopyArea(display_, pixmap, Canvas(), gc_, 0, 0, size, size, place.x, place.y);
   sendDue_ = true;
 }
 
@@ -32,7 +32,7 @@ void FormHost::PaintAll() {
   paintDue_ = false;
   if (!shown_) return;
   sendDue_ = true;
-  XFillRectangle(display_, Surface(), gc_, 0, 0, static_cast<unsigned>(width_),
+  XFillRectangle(display_, Canvas(), gc_, 0, 0, static_cast<unsigned>(width_),
                  static_cast<unsigned>(height_));
   for (desktop::Control* control : form_->Controls()) {
     if (auto* image = dynamic_cast<desktop::Image*>(control)) DrawImage(*image);

@@ -1,7 +1,6 @@
 // The saver's own run on X: a full-screen window on the primary monitor above
 // every other, black covers on the other monitors, no pointer anywhere, and
 // the keys, the focus and the pointer's position for Form1's watchdog.
-#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xrandr.h>
 
@@ -177,8 +176,7 @@ void FormHost::CursorPos(int& x, int& y) {
     }
     pointer_.Start(rootX, rootY, Clock::now());
   }
-  x = pointer_.X();
-  y = pointer_.Y();
+  pointer_.Read(x, y);
 }
 
 void FormHost::SaverEvent(const XEvent& event) {
@@ -227,14 +225,64 @@ void FormHost::Key(const XKeyEvent& key) {
 
 void FormHost::LayoutChanged(XEvent& event) {
   XRRUpdateConfiguration(&event);
+  // The server moves a pointer that the new layout leaves off every monitor.
+  pointer_.Resettle(Clock::now() + PointerTrack::kSettle);
   // The covers follow the monitors; the window follows the primary.
   if (coversLaid_) covers_->Lay();
   const desktop::ScreenRect primary = PrimaryRect();
+  const auto width = static_cast<unsigned>(std::max(1, primary.right - primary.left));
+  const auto height = static_cast<unsigned>(std::max(1, primary.bottom - primary.top));
   PlaceOn(primary);
-  XMoveResizeWindow(display_, window_, primary.left, primary.top,
-                    static_cast<unsigned>(std::max(1, primary.right - primary.left)),
-                    static_cast<unsigned>(std::max(1, primary.bottom - primary.top)));
+  XMoveResizeWindow(display_, window_, primary.left, primary.top, width, height);
+  if (canvas_ != None) {
+    XMoveResizeWindow(display_, canvas_, primary.left, primary.top, width, height);
+    XRaiseWindow(display_, canvas_);
+    SizeChanged(static_cast<int>(width), static_cast<int>(height), false);
+  }
   sendDue_ = true;
+}
+
+void FormHost::Placed(int width, int height) {
+  if (canvas_ != None) return;  // the size is the canvas's
+  // Where the window is on the screen: inside a frame, the event says
+  // nothing of it. A window configured is a rare event; one round trip.
+  int left = 0, top = 0;
+  Window child = None;
+  XTranslateCoordinates(display_, window_, DefaultRootWindow(display_), 0, 0, &left, &top, &child);
+  const desktop::ScreenRect primary = PrimaryRect();
+  const bool apart = left >= primary.right || left + width <= primary.left ||
+                     top >= primary.bottom || top + height <= primary.top;
+  if (apart) {
+    // Some window managers place a new window on the focused monitor,
+    // whatever it asks for (sway). The panel then goes on the primary in a
+    // window of its own, and the form's window stays for the keyboard,
+    // hidden by the cover of the monitor it went to.
+    MakeCanvas(primary);
+    return;
+  }
+  SizeChanged(width, height, false);
+}
+
+void FormHost::MakeCanvas(const desktop::ScreenRect& primary) {
+  const int screen = DefaultScreen(display_);
+  XSetWindowAttributes attributes;
+  attributes.background_pixel = BlackPixel(display_, screen);
+  attributes.override_redirect = True;
+  attributes.cursor = blank_;
+  attributes.event_mask = ExposureMask | kPointerEvents;
+  const int width = std::max(1, primary.right - primary.left);
+  const int height = std::max(1, primary.bottom - primary.top);
+  canvas_ = XCreateWindow(display_, RootWindow(display_, screen), primary.left, primary.top,
+                          static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
+                          CopyFromParent, InputOutput, CopyFromParent,
+                          CWBackPixel | CWOverrideRedirect | CWCursor | CWEventMask, &attributes);
+  XMapRaised(display_, canvas_);
+  // Above the form's window wherever it went.
+  for (const Handle cover : covers_->covers()) {
+    coverWindows_->StackCover(cover, desktop::kTopmost);
+  }
+  sendDue_ = true;
+  SizeChanged(width, height, true);
 }
 
 }  // namespace desktop::x11

@@ -5,8 +5,8 @@ namespace desktop::x11 {
 void PointerTrack::Start(int x, int y, Clock::time_point settled) {
   started_ = true;
   settled_ = settled;
-  lastX_ = reportedX_ = x;
-  lastY_ = reportedY_ = y;
+  lastX_ = reportedX_ = readX_ = x;
+  lastY_ = reportedY_ = readY_ = y;
 }
 
 void PointerTrack::Moved(int x, int y, Clock::time_point now) {
@@ -22,6 +22,18 @@ void PointerTrack::Moved(int x, int y, Clock::time_point now) {
 void PointerTrack::Clicked(int x, int y) {
   lastX_ = x;
   lastY_ = y;
+}
+
+void PointerTrack::Resettle(Clock::time_point settled) {
+  if (!started_) return;
+  reportedX_ = readX_;
+  reportedY_ = readY_;
+  settled_ = settled;
+}
+
+void PointerTrack::Read(int& x, int& y) {
+  x = readX_ = reportedX_;
+  y = readY_ = reportedY_;
 }
 
 }  // namespace desktop::x11

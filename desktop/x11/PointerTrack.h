@@ -6,7 +6,9 @@
 //   position only while one of its windows is under the pointer (XWayland)
 //   sends a catch-up motion then, and the focus may still flip;
 // - the position a click brings along, for the same reason (over a window
-//   the compositor sent no motion for).
+//   the compositor sent no motion for);
+// - a change of the monitors' layout, after which the server puts the
+//   pointer back on a monitor; its motion may come before the layout's event.
 // Every later motion is reported as the distance moved since.
 #include <chrono>
 
@@ -25,10 +27,12 @@ class PointerTrack {
 
   void Moved(int x, int y, Clock::time_point now);
   void Clicked(int x, int y);
-  // Settling again until then, the reported position kept: for a jump the
-  // host itself brings about.
-  void Resettle(Clock::time_point until) { settled_ = until; }
+  // The layout changed: what moved since the last reading is taken back, and
+  // motion until settled is followed without counting.
+  void Resettle(Clock::time_point settled);
 
+  // The position to report; remembered as the last reading.
+  void Read(int& x, int& y);
   int X() const { return reportedX_; }
   int Y() const { return reportedY_; }
 
@@ -37,6 +41,7 @@ class PointerTrack {
   Clock::time_point settled_{};
   int lastX_ = 0, lastY_ = 0;          // the latest position the server gave
   int reportedX_ = 0, reportedY_ = 0;  // what the watchdog is told
+  int readX_ = 0, readY_ = 0;          // what it was told last
 };
 
 }  // namespace desktop::x11

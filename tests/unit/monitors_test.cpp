@@ -199,3 +199,38 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// A server that flags no primary (Xvfb, or after xrandr --noprimary) has the
+// first monitor it lists as the primary; a flagged one wins wherever listed.
+TEST(MarkPrimary, TheFlaggedOneElseTheFirst) {
+  using desktop::Monitor;
+  const ScreenRect a{0, 0, 1024, 768}, b{1024, 0, 2304, 720}, c{2304, 0, 3584, 1024};
+  const struct {
+    const char* name;
+    std::vector<Monitor> monitors;
+    int primary;  // index, -1 for none
+  } cases[] = {
+      {"none listed", {}, -1},
+      {"none flagged", {{a, false}, {b, false}}, 0},
+      {"second flagged", {{a, false}, {b, true}}, 1},
+      {"two flagged: the first of them", {{a, false}, {b, true}, {c, true}}, 1},
+  };
+  for (auto c : cases) {
+    const Monitor* primary = desktop::MarkPrimary(c.monitors);
+    if (c.primary < 0) {
+      EXPECT_EQ(primary, nullptr) << c.name;
+      continue;
+    }
+    ASSERT_NE(primary, nullptr) << c.name;
+    EXPECT_EQ(primary, &c.monitors[static_cast<std::size_t>(c.primary)]) << c.name;
+    for (std::size_t i = 0; i < c.monitors.size(); ++i) {
+      EXPECT_EQ(c.monitors[i].primary, static_cast<int>(i) == c.primary) << c.name << " " << i;
+    }
+    // The covers then go everywhere but there.
+    EXPECT_EQ(desktop::CoverRects(c.monitors).size(), c.monitors.size() - 1) << c.name;
+  }
+}
+
+}  // namespace

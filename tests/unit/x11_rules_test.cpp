@@ -1,6 +1,6 @@
 // The X11 backend's rules that need no display: the command line and the
 // host's window variable, the DPI from the resource text, the fit of the
-// panel in a small window.
+// panel in a small window, the pointer the saver reports.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,6 +8,7 @@
 
 #include "desktop/x11/Options.h"
 #include "desktop/x11/PanelFit.h"
+#include "desktop/x11/PointerTrack.h"
 #include "desktop/x11/ResourceDpi.h"
 
 namespace {
@@ -26,6 +27,7 @@ TEST(HackOptions, WindowChoiceFirstMatchWins) {
     const char* env;
     Target target;
     unsigned long window;
+    bool saver = false;
   } cases[] = {
       {{}, nullptr, Target::OwnWindow, 0},
       {{"--root"}, nullptr, Target::Root, 0},
@@ -39,11 +41,20 @@ TEST(HackOptions, WindowChoiceFirstMatchWins) {
       {{"--window-id", "5"}, "17", Target::HostWindow, 17},
       {{}, "0x00c00007", Target::HostWindow, 0xc00007},
       {{"--root"}, "", Target::Root, 0},  // set but empty: not a window
+      {{"--saver"}, nullptr, Target::OwnWindow, 0, true},
+      {{"-saver", "--chime", "b.wav"}, nullptr, Target::OwnWindow, 0, true},
+      // Asked for by name, the saver is no guest of a leftover host variable.
+      {{"--saver"}, "0x2a", Target::OwnWindow, 0, true},
+      {{"--saver"}, "zz", Target::OwnWindow, 0, true},
   };
   for (const auto& c : cases) {
     const desktop::x11::Options options = desktop::x11::ParseOptions(c.args, c.env);
     EXPECT_EQ(options.target, c.target) << Join(c.args, c.env);
     EXPECT_EQ(options.window, c.window) << Join(c.args, c.env);
+    EXPECT_EQ(options.saver, c.saver) << Join(c.args, c.env);
+    EXPECT_EQ(desktop::x11::ChooseMode(options),
+              c.saver ? desktop::x11::Mode::Saver : desktop::x11::Mode::Hosted)
+        << Join(c.args, c.env);
   }
 }
 
@@ -77,6 +88,10 @@ TEST(HackOptions, BadInputIsRefusedWithItsReason) {
       {{"--chime"}, nullptr, "--chime needs a value"},
       {{"--chime", ""}, nullptr, "needs a file name"},
       {{"--root"}, "zz", "XSCREENSAVER_WINDOW \"zz\" is not a number"},
+      {{"--saver", "--root"}, nullptr, "--saver cannot be used with --root"},
+      {{"-root", "-saver"}, "0x2a", "--saver cannot be used with --root"},
+      {{"-window-id", "5", "-saver"}, nullptr, "--saver cannot be used with --window-id"},
+      {{"--saver", "--window-id", "x"}, nullptr, "window id \"x\" is not a number"},
   };
   for (const auto& c : cases) {
     try {
@@ -88,6 +103,71 @@ TEST(HackOptions, BadInputIsRefusedWithItsReason) {
       EXPECT_EQ(std::string(bad.what()).find('\n'), std::string::npos) << "one line";
     }
   }
+}
+
+TEST(HackOptions, CommandTextIsTheWindowsSaversInTheSaversOwnRun) {
+  using desktop::x11::CommandText;
+  using desktop::x11::Mode;
+  EXPECT_EQ(CommandText(Mode::Saver, {"--saver"}), "/s");
+  EXPECT_EQ(CommandText(Mode::Saver, {"--chime", "/srv/a.wav", "-saver"}), "/s");
+  EXPECT_EQ(CommandText(Mode::Hosted, {"--root", "--chime", "a.wav"}), "--root --chime a.wav");
+  EXPECT_EQ(CommandText(Mode::Hosted, {}), "");
+}
+
+// The pointer the saver reports: every motion after the first moments counts,
+// the catch-up motion of the first moments and a click's jump do not.
+TEST(PointerTrack, ReportsMovesAbsorbsSettlingAndClickJumps) {
+  using desktop::x11::PointerTrack;
+  const PointerTrack::Clock::time_point t0{};
+  const auto at = [&](int ms) { return t0 + std::chrono::milliseconds(ms); };
+  const auto settled = at(300);
+
+  PointerTrack track;
+  EXPECT_TRUE(track.Settling(at(0))) << "not started";
+  track.Moved(5, 5, at(0));  // before the first reading: nothing to follow from
+  track.Start(100, 100, settled);
+  EXPECT_EQ(track.X(), 100);
+  EXPECT_EQ(track.Y(), 100);
+  track.Moved(107, 100, at(10));  // the compositor's real position arrives
+  track.Moved(108, 101, at(299));
+  EXPECT_EQ(track.X(), 100) << "settling";
+  EXPECT_EQ(track.Y(), 100);
+  EXPECT_TRUE(track.Settling(at(299)));
+  EXPECT_FALSE(track.Settling(settled));
+
+  track.Moved(109, 101, settled);  // one pixel right, counted from 108,101
+  EXPECT_EQ(track.X(), 101);
+  EXPECT_EQ(track.Y(), 100);
+  track.Clicked(400, 300);  // the position came with the click
+  EXPECT_EQ(track.X(), 101);
+  EXPECT_EQ(track.Y(), 100);
+  track.Moved(400, 299, at(400));  // one pixel up from the click
+  EXPECT_EQ(track.X(), 101);
+  EXPECT_EQ(track.Y(), 99);
+  track.Clicked(400, 299);  // a click where the pointer is moves nothing
+  track.Moved(399, 299, at(500));
+  EXPECT_EQ(track.X(), 100);
+  EXPECT_EQ(track.Y(), 99);
+
+  // A layout change: the server's move of the pointer, before or after the
+  // layout's event, is taken back to the last reading and not counted.
+  int x = 0, y = 0;
+  track.Read(x, y);
+  EXPECT_EQ(x, 100);
+  EXPECT_EQ(y, 99);
+  track.Moved(1023, 299, at(600));
+  EXPECT_EQ(track.X(), 724) << "counted until the layout's event";
+  track.Resettle(at(900));
+  EXPECT_EQ(track.X(), 100);
+  EXPECT_EQ(track.Y(), 99);
+  track.Moved(1279, 299, at(610));
+  track.Read(x, y);
+  EXPECT_EQ(x, 100);
+  EXPECT_EQ(y, 99);
+  track.Moved(1279, 300, at(900));  // settled again: one pixel down counts
+  track.Read(x, y);
+  EXPECT_EQ(x, 100);
+  EXPECT_EQ(y, 100);
 }
 
 TEST(ResourceDpi, XftDpiOr96) {
