@@ -33,7 +33,8 @@ Cursor BlankCursor(Display* display) {
 }
 
 // The toolkit's key codes for the keys whose codes are plain; the form ends
-// on any key, so the rest carry the keysym's low byte.
+// on any key, so the rest get 0x100 plus the keysym's low byte: never 0,
+// which would say the key was consumed.
 std::int16_t VirtualKey(KeySym keysym) {
   if (keysym >= XK_a && keysym <= XK_z) return static_cast<std::int16_t>('A' + (keysym - XK_a));
   if ((keysym >= XK_A && keysym <= XK_Z) || (keysym >= XK_0 && keysym <= XK_9) ||
