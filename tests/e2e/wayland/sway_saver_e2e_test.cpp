@@ -233,6 +233,21 @@ TEST_F(SwaySaver, AnotherWindowTakingTheFocusEndsIt) {
   ExpectBackground();
 }
 
+TEST_F(SwaySaver, SwaysFocusMovingToTheOtherOutputEndsIt) {
+  SwayDesk& desk = Desk(kTwoOutputs, 0);
+  for (const int from : {0, 1}) {
+    SCOPED_TRACE("from " + SwayDesk::OutputName(from));
+    desk.FocusOutput(from);
+    Process saver = Start();
+    ExpectShown(0);
+    ExpectStays(saver, milliseconds(500));
+    // As a keyboard user moves it; the pointer stays where it is.
+    desk.FocusOutput(1 - from);
+    ExpectEnded(saver, seconds(1), "sway's focus moved");
+    if (HasFailure()) return;
+  }
+}
+
 TEST_F(SwaySaver, SwayidleStartsItAKeyEndsItTheNextIdleStartsItAgain) {
   SwayDesk& desk = Desk(kTwoOutputs, 1);
   const auto launched = Clock::now();
