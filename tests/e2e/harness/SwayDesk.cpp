@@ -75,8 +75,8 @@ Image ReadPpm(const std::string& data) {
 
 std::string SwayDesk::Unavailable() {
   if (geteuid() != 0) return "needs root (private namespaces, and a user for sway)";
-  for (const char* program : {"sway", "swaymsg", "Xwayland", "grim", "wtype", "xrandr", "unshare",
-                              "nsenter", "setpriv"}) {
+  for (const char* program : {"sway", "swaymsg", "swaybg", "swayidle", "Xwayland", "grim", "wtype",
+                              "xrandr", "xev", "unshare", "nsenter", "setpriv"}) {
     if (!OnPath(program)) return std::string(program) + " is not installed";
   }
   return "";
