@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Figures.h"
 #include "Files.h"
 #include "LampPanel.h"
 #include "SaverWatch.h"
@@ -96,10 +97,14 @@ class SwaySaver : public SwayTest {
     EXPECT_TRUE(ok) << problem;
   }
 
-  // The saver ended with status 0 within the time, and nothing of it is left.
-  void ExpectEnded(Process& saver, milliseconds within, const std::string& after) {
-    EXPECT_EQ(saver.WaitExit(within), 0)
-        << "not ended within " << within.count() << " ms of " << after;
+  // The input ends the saver with status 0 within a second, and nothing of
+  // it is left.
+  template <class Input>
+  void ExpectEndedBy(Process& saver, const std::string& what, Input input) {
+    const auto sent = Clock::now();
+    input();
+    EXPECT_EQ(saver.WaitExit(seconds(1)), 0) << "not ended within a second of " << what;
+    RecordFigure("sway: " + what + " to exit", MillisSince(sent));
     EXPECT_EQ(SaverErrors(), "");
     ExpectGone();
   }
@@ -148,8 +153,7 @@ TEST_F(SwaySaver, ThePanelIsOnThePrimaryWhereverSwaysFocusIs) {
     Process saver = Start();
     ExpectShown(c.primary < 0 ? 0 : c.primary);
     ExpectStays(saver, milliseconds(800));
-    desk.Key("Escape");
-    ExpectEnded(saver, seconds(1), "a key");
+    ExpectEndedBy(saver, "a key", [&] { desk.Key("Escape"); });
     if (HasFailure()) return;
   }
 }
@@ -160,8 +164,7 @@ TEST_F(SwaySaver, EachKeyEndsIt) {
     SCOPED_TRACE(key);
     Process saver = Start();
     ExpectShown(0);
-    desk.Key(key);
-    ExpectEnded(saver, seconds(1), std::string("the key ") + key);
+    ExpectEndedBy(saver, "a key", [&] { desk.Key(key); });
     if (HasFailure()) return;
   }
 }
@@ -178,8 +181,7 @@ TEST_F(SwaySaver, AOnePixelMoveOnEitherOutputEndsIt) {
       Process saver = Start();
       ExpectShown(0);
       ExpectStays(saver, milliseconds(500));
-      desk.PointerBy(dx, dy);
-      ExpectEnded(saver, seconds(1), "a one-pixel move");
+      ExpectEndedBy(saver, "a one-pixel move", [&] { desk.PointerBy(dx, dy); });
       if (HasFailure()) return;
     }
   }
@@ -205,8 +207,7 @@ TEST_F(SwaySaver, ClicksAndTheWheelOnEitherOutputLeaveItRunning) {
     desk.Wheel(1);
     ExpectStays(saver, milliseconds(800));
     ExpectShown(0);
-    desk.Key("a");
-    ExpectEnded(saver, seconds(1), "a key after the clicks");
+    ExpectEndedBy(saver, "a key after clicks", [&] { desk.Key("a"); });
     if (HasFailure()) return;
   }
 }
@@ -223,8 +224,10 @@ TEST_F(SwaySaver, AnotherWindowTakingTheFocusEndsIt) {
       },
       seconds(5)));
   ExpectStays(saver, milliseconds(300));
+  const auto focused = Clock::now();
   desk.Sway({"[title=\"^blc-other$\"]", "focus"});
   EXPECT_EQ(saver.WaitExit(seconds(1)), 0) << "not ended when another window took the focus";
+  RecordFigure("sway: another window focused to exit", MillisSince(focused));
   EXPECT_EQ(SaverErrors(), "");
   EXPECT_TRUE(WaitUntil([&] { return !Running(); }, seconds(2))) << "a saver process is left";
   // The other window now stands where the saver was: without it, the background.
@@ -242,8 +245,7 @@ TEST_F(SwaySaver, SwaysFocusMovingToTheOtherOutputEndsIt) {
     ExpectShown(0);
     ExpectStays(saver, milliseconds(500));
     // As a keyboard user moves it; the pointer stays where it is.
-    desk.FocusOutput(1 - from);
-    ExpectEnded(saver, seconds(1), "sway's focus moved");
+    ExpectEndedBy(saver, "sway's focus moved", [&] { desk.FocusOutput(1 - from); });
     if (HasFailure()) return;
   }
 }
