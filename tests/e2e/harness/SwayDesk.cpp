@@ -141,13 +141,23 @@ SwayDesk::SwayDesk(const std::vector<SwayOutput>& outputs, const std::string& ba
   options.stdoutPath = folder_ + "/sway.log";
   options.stderrPath = folder_ + "/sway.log";
   namespace_ = Process(options);
+  try {
+    Boot();
+  } catch (...) {
+    Stop();  // the folder stays, with sway's log
+    throw;
+  }
+}
 
+void SwayDesk::Boot() {
+  const std::string runtime = folder_ + "/run";
   // unshare's one child is the namespace's first process, which becomes sway.
   const std::string children = "/proc/" + std::to_string(namespace_.Pid()) + "/task/" +
                                std::to_string(namespace_.Pid()) + "/children";
   WaitUntil([&] { return !ReadFile(children).empty() || namespace_.Exited(); }, seconds(5));
   sway_ = std::atoi(ReadFile(children).c_str());
-  if (sway_ <= 0) throw std::runtime_error("sway desk: unshare did not start (see sway.log)");
+  if (sway_ <= 0)
+    throw std::runtime_error("sway desk: unshare did not start, see " + folder_ + "/sway.log");
   pidNamespace_ = Link("/proc/" + std::to_string(sway_) + "/ns/pid");
 
   // sway names its sockets itself, whatever WAYLAND_DISPLAY says.
@@ -201,14 +211,19 @@ SwayDesk::SwayDesk(const std::vector<SwayOutput>& outputs, const std::string& ba
   }
 }
 
-SwayDesk::~SwayDesk() {
+void SwayDesk::Stop() noexcept {
   if (pointerFifo_ >= 0) close(pointerFifo_);
+  pointerFifo_ = -1;
   // The namespace's first process: when it goes, the kernel ends and reaps
   // every other process of the namespace.
   if (sway_ > 0 && !namespace_.Exited()) ::kill(sway_, SIGKILL);
   namespace_.WaitExit(seconds(5));
   namespace_.Kill();
   pointer_.WaitExit(seconds(2));
+}
+
+SwayDesk::~SwayDesk() {
+  Stop();
   if (!keep_ && !std::getenv("BLC_E2E_KEEP")) RemoveTree(folder_);
 }
 

@@ -79,6 +79,8 @@ class SwayDesk {
   std::vector<pid_t> ProcessesOf(const std::string& program) const;
 
  private:
+  void Boot();           // after unshare: sway, its sockets, the pointer, XWayland
+  void Stop() noexcept;  // ends every process of the desk
   void Pointer(const std::string& command);
   std::vector<std::string> Inside(const std::vector<std::string>& argv, const EnvVars& env) const;
   std::string NextLog(const std::string& name);
