@@ -3,8 +3,8 @@
 // pointer, the canvas shown on the primary would keep sway's own arrow (and X
 // a stale position). Leaving and taking the full screen again, unseen under
 // the cover, makes sway look at what is under the pointer once it has placed
-// the window anew. Elsewhere the window is full screen already and nothing
-// changes.
+// the window anew. A window manager makes the window full screen again at
+// once, under its cover; with none the requests reach no one.
 #include "desktop/x11/FormHost.h"
 
 namespace desktop::x11 {
