@@ -20,6 +20,9 @@ test_packages+=(xscreensaver libxml2-utils mate-screensaver dbus-daemon
 # The saver on its own: the idle tools that start it, and the stand-in login
 # manager xss-lock needs on a private bus.
 test_packages+=(xautolock xss-lock python3-dbus)
+# The hack on a Wayland desk: sway headless with XWayland, its idle tool, and
+# the rig's screenshots, keys and pointer client (built with wayland-scanner).
+test_packages+=(sway swaybg swayidle xwayland grim wtype libwayland-dev libwayland-bin)
 # The release packages: building them, and checking them.
 package_packages=(cmake make g++ g++-mingw-w64-x86-64 lld zip libx11-dev libxrandr-dev libasound2-dev
   dpkg-dev)

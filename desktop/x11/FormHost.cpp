@@ -196,6 +196,7 @@ void FormHost::HandlePendingEvents() {
 }
 
 void FormHost::Flush() {
+  RestateIfDue();
   if (paintDue_) PaintAll();
   // Xlib reads the connection on every flush: a tick that drew nothing makes none.
   if (!sendDue_) return;

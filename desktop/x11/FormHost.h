@@ -87,6 +87,10 @@ class FormHost final : public desktop::FormPeer {
   void LayoutChanged(XEvent& event);
   void Placed(int width, int height);
   void MakeCanvas(const desktop::ScreenRect& primary);
+  // The full screen asked for again soon after the canvas is shown
+  // (CanvasEntry.cpp).
+  void RestateLater();
+  void RestateIfDue();
   // Where the lamps are drawn: the form's window, or the saver's canvas.
   Window Canvas() const { return canvas_ != None ? canvas_ : window_; }
   void Dispatch(const XEvent& event);
@@ -134,6 +138,7 @@ class FormHost final : public desktop::FormPeer {
   bool coversLaid_ = false;
   // Over the primary when the window manager put the window elsewhere.
   Window canvas_ = None;
+  Clock::time_point restateAt_{};  // when to ask for the full screen again
   bool wantFocus_ = false;
   bool focusTaken_ = false;  // XSetInputFocus was sent once
   bool focused_ = false;     // from FocusIn and FocusOut

@@ -278,6 +278,7 @@ void FormHost::MakeCanvas(const desktop::ScreenRect& primary) {
                           CopyFromParent, InputOutput, CopyFromParent,
                           CWBackPixel | CWOverrideRedirect | CWCursor | CWEventMask, &attributes);
   XMapRaised(display_, canvas_);
+  RestateLater();
   // Above the form's window wherever it went.
   for (const Handle cover : covers_->covers()) {
     coverWindows_->StackCover(cover, desktop::kTopmost);

@@ -1,0 +1,33 @@
+// sway shows an X window's cursor only once it has sent the pointer's entry,
+// and the map of an override-redirect window sends none: under a still
+// pointer, the canvas shown on the primary would keep sway's own arrow (and X
+// a stale position). Leaving and taking the full screen again, unseen under
+// the cover, makes sway look at what is under the pointer once it has placed
+// the window anew. A window manager makes the window full screen again at
+// once, under its cover; with none the requests reach no one.
+#include "desktop/x11/FormHost.h"
+
+namespace desktop::x11 {
+
+namespace {
+
+// Long enough for sway to have mapped the canvas, and inside the first
+// moments of the saver, in which no move is counted.
+constexpr std::chrono::milliseconds kRestateAfter{100};
+// The entry comes within a few milliseconds of the request.
+constexpr std::chrono::milliseconds kEntrySettle{150};
+
+}  // namespace
+
+void FormHost::RestateLater() { restateAt_ = Clock::now() + kRestateAfter; }
+
+void FormHost::RestateIfDue() {
+  if (restateAt_ == Clock::time_point{} || Clock::now() < restateAt_) return;
+  restateAt_ = {};
+  SendWindowState(false, wmFullScreen_, None);
+  SendWindowState(true, wmFullScreen_, None);
+  // The entry brings the position X did not know, which is no move of the user's.
+  pointer_.Resettle(Clock::now() + kEntrySettle);
+}
+
+}  // namespace desktop::x11

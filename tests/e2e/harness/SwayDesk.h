@@ -1,0 +1,101 @@
+#pragma once
+// A Wayland desk for X11 programs: sway on its headless backend with XWayland,
+// one or more outputs, a virtual pointer, keys through wtype and screenshots
+// through grim. It runs in private mount, network and pid namespaces, so its
+// XWayland (":0" inside) never meets the machine's other X displays, and
+// ending sway ends every process of the desk. sway refuses to run as root, so
+// the desk and all its clients run as uid 65534. Needs root to start.
+#include <sys/types.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "Image.h"
+#include "Process.h"
+
+namespace e2e {
+
+// One output in layout coordinates: HEADLESS-1 is the first, and XWayland
+// calls it XWAYLAND0.
+struct SwayOutput {
+  int width = 0, height = 0;
+  int x = 0, y = 0;
+};
+
+// The background every output shows where no window is.
+constexpr Rgb kSwayBackground{0x30, 0x50, 0xff};
+
+class SwayDesk {
+ public:
+  // Why the desk cannot run on this machine ("" when it can).
+  static std::string Unavailable();
+
+  // Starts sway in a new folder under base and waits until XWayland reports
+  // every output and the pointer is ready; throws std::runtime_error.
+  SwayDesk(const std::vector<SwayOutput>& outputs, const std::string& base);
+  ~SwayDesk();  // ends sway and with it every process of the desk
+  SwayDesk(const SwayDesk&) = delete;
+  SwayDesk& operator=(const SwayDesk&) = delete;
+
+  // The desk's folder: the same path inside and outside, readable by the desk's user.
+  const std::string& Folder() const { return folder_; }
+  const std::vector<SwayOutput>& Outputs() const { return outputs_; }
+  static std::string OutputName(int output) { return "HEADLESS-" + std::to_string(output + 1); }
+  // Keeps the folder after the end (logs, screenshots).
+  void Keep() { keep_ = true; }
+
+  // Copies a program into the folder, where the desk's user may run it; its path.
+  std::string Install(const std::string& program);
+  // Starts a program inside, as the desk's user, with the desk's environment
+  // plus env. The Process is nsenter's, which ends with the program's status.
+  // Output goes to logName.out and logName.err in the folder.
+  Process Start(const std::vector<std::string>& argv, const std::string& logName,
+                const EnvVars& env = {});
+  // Runs a program inside to its end; its stdout. Throws when it fails.
+  std::string Run(const std::vector<std::string>& argv,
+                  std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  // swaymsg with these arguments; its answer.
+  std::string Sway(const std::vector<std::string>& arguments);
+
+  // The output as it shows now, pointer included (grim draws sway's cursor).
+  Image Shot(int output);
+  // An xkb key name (a, Escape, Shift_L) pressed and released.
+  void Key(const std::string& keysym);
+  // The pointer, in layout coordinates. Each returns once sway handled it.
+  void PointerTo(int x, int y);
+  void PointerBy(int dx, int dy);
+  void Click(int linuxButton);  // 272 left, 273 right, 274 middle
+  void Wheel(int steps);        // negative: up
+  // sway's focus, which decides where a new managed window goes; the pointer
+  // stays where it is (a move of the pointer onto an output focuses it).
+  void FocusOutput(int output);
+  // RandR's primary as X clients see it; -1 for none.
+  void SetPrimary(int output);
+
+  // Pids (as this process sees them) of the desk's live processes, and of
+  // those among them whose first argument is program.
+  std::vector<pid_t> Processes() const;
+  std::vector<pid_t> ProcessesOf(const std::string& program) const;
+
+ private:
+  void Boot();           // after unshare: sway, its sockets, the pointer, XWayland
+  void Stop() noexcept;  // ends every process of the desk
+  void Pointer(const std::string& command);
+  std::vector<std::string> Inside(const std::vector<std::string>& argv, const EnvVars& env) const;
+  std::string NextLog(const std::string& name);
+
+  std::string folder_;
+  std::vector<SwayOutput> outputs_;
+  Process namespace_;  // unshare, whose child is sway
+  pid_t sway_ = -1;
+  std::string waylandDisplay_, swaySocket_;
+  std::string pidNamespace_;
+  int pointerFifo_ = -1;
+  int pointerAcks_ = 0;
+  Process pointer_;
+  int logs_ = 0;
+  bool keep_ = false;
+};
+
+}  // namespace e2e

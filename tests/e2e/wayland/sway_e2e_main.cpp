@@ -1,0 +1,15 @@
+// The hack on a Wayland desk: each test starts a sway desk of its own.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+
+#include "Figures.h"
+
+int main(int argc, char** argv) {
+  std::signal(SIGPIPE, SIG_IGN);
+  ::testing::InitGoogleTest(&argc, argv);
+  const int result = RUN_ALL_TESTS();
+  std::printf("[sway e2e] figures:\n%s", e2e::FiguresReport().c_str());
+  return result;
+}

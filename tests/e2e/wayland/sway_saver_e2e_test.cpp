@@ -1,0 +1,274 @@
+// binaryledclock --saver on sway through XWayland, as a user of sway runs it:
+// the panel on RandR's primary wherever sway's focus is, every other output
+// black; ended by a key, a one-pixel move on any output or another window
+// taking the focus, not by clicks or the wheel; started by swayidle.
+#include <signal.h>
+
+#include <string>
+#include <vector>
+
+#include "Figures.h"
+#include "Files.h"
+#include "LampPanel.h"
+#include "SaverWatch.h"
+#include "SwayTest.h"
+#include "Wait.h"
+
+namespace e2e {
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+// Non-black pixels on a grid, and where the first one is.
+int NonBlack(const Image& shot, std::string* first) {
+  int found = 0;
+  for (int y = 0; y < shot.height; y += 3) {
+    for (int x = 0; x < shot.width; x += 3) {
+      const Rgb p = shot.At(x, y);
+      if (p == Rgb{0, 0, 0}) continue;
+      if (found++ == 0) {
+        *first = "(" + std::to_string(x) + ", " + std::to_string(y) + ") is " +
+                 std::to_string(p.r) + "," + std::to_string(p.g) + "," + std::to_string(p.b);
+      }
+    }
+  }
+  return found;
+}
+
+// The share of pixels that show sway's background (sway's own arrow may stand
+// on one output once no X window hides it).
+double BackgroundShare(const Image& shot) {
+  int background = 0, all = 0;
+  for (int y = 0; y < shot.height; y += 3) {
+    for (int x = 0; x < shot.width; x += 3, ++all) background += shot.At(x, y) == kSwayBackground;
+  }
+  return all ? double(background) / all : 0;
+}
+
+class SwaySaver : public SwayTest {
+ protected:
+  // A desk, the hack where its user can run it, and RandR's primary (-1: none).
+  SwayDesk& Desk(const std::vector<SwayOutput>& outputs, int primary) {
+    SwayDesk& desk = Open(outputs);
+    hack_ = desk.Install(BLC_HACK_PATH);
+    desk.SetPrimary(primary);
+    return desk;
+  }
+
+  Process Start() { return desk_->Start({hack_, "--saver"}, "saver" + std::to_string(++runs_)); }
+  std::string SaverErrors() const {
+    return ReadFile(desk_->Folder() + "/saver" + std::to_string(runs_) + ".err");
+  }
+  bool Running() const { return !desk_->ProcessesOf(hack_).empty(); }
+
+  // The clock on output primary and nothing else lit on any output.
+  void ExpectShown(int primary) {
+    SwayDesk& desk = *desk_;
+    const SwayOutput& on = desk.Outputs()[primary];
+    const LampPanel panel(on.width, on.height, 1.0);
+    std::optional<ClockTime> shown;
+    ClockTime before;
+    std::string problem = "nothing read";
+    const bool ok = WaitUntil(
+        [&] {
+          before = LocalNow();
+          const Image shot = desk.Shot(primary);
+          shown = panel.Read(shot);
+          if (!shown || !ShowsTimeBetween(*shown, before, LocalNow())) {
+            problem = "the primary shows " + (shown ? shown->Text() : std::string("no clock")) +
+                      ", the clock says " + before.Text();
+            return false;
+          }
+          std::string first;
+          if (panel.LitPixelsOutside(shot, 3, &first) > 0) {
+            problem = "the primary is lit outside the panel: " + first;
+            return false;
+          }
+          for (int other = 0; other < static_cast<int>(desk.Outputs().size()); ++other) {
+            if (other != primary && NonBlack(desk.Shot(other), &first) > 0) {
+              problem = SwayDesk::OutputName(other) + " is not black: " + first;
+              return false;
+            }
+          }
+          return true;
+        },
+        seconds(10), milliseconds(50));
+    EXPECT_TRUE(ok) << problem;
+  }
+
+  // The input ends the saver with status 0 within a second, and nothing of
+  // it is left.
+  template <class Input>
+  void ExpectEndedBy(Process& saver, const std::string& what, Input input) {
+    const auto sent = Clock::now();
+    input();
+    EXPECT_EQ(saver.WaitExit(seconds(1)), 0) << "not ended within a second of " << what;
+    RecordFigure("sway: " + what + " to exit", MillisSince(sent));
+    EXPECT_EQ(SaverErrors(), "");
+    ExpectGone();
+  }
+
+  // No process of the saver, and sway's background on every output again.
+  void ExpectGone() {
+    EXPECT_TRUE(WaitUntil([&] { return !Running(); }, seconds(2))) << "a saver process is left";
+    ExpectBackground();
+  }
+
+  void ExpectBackground() {
+    for (int output = 0; output < static_cast<int>(desk_->Outputs().size()); ++output) {
+      EXPECT_TRUE(WaitUntil([&] { return BackgroundShare(desk_->Shot(output)) > 0.99; }, seconds(2),
+                            milliseconds(50)))
+          << SwayDesk::OutputName(output) << " still shows something of the saver";
+    }
+  }
+
+  // The saver stays: it must not end by itself while X catches up with the
+  // pointer and the focus after the map.
+  void ExpectStays(Process& saver, milliseconds span) {
+    EXPECT_FALSE(saver.WaitExit(span).has_value()) << "ended by itself: " << SaverErrors();
+  }
+
+  std::string hack_;
+  int runs_ = 0;
+};
+
+TEST_F(SwaySaver, ThePanelIsOnThePrimaryWhereverSwaysFocusIs) {
+  const struct {
+    const char* name;
+    std::vector<SwayOutput> outputs;
+    int primary;  // RandR's; -1 for none, when the first output is the one
+    int focused;  // sway's, where it puts a new window
+  } cases[] = {
+      {"one output", kOneOutput, -1, 0},
+      {"primary left, sway's focus right", kTwoOutputs, 0, 1},
+      {"primary right, sway's focus left", kTwoOutputs, 1, 0},
+      {"primary right and focused", kTwoOutputs, 1, 1},
+      {"no primary, sway's focus right", kTwoOutputs, -1, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SwayDesk& desk = Desk(c.outputs, c.primary);
+    desk.FocusOutput(c.focused);
+    Process saver = Start();
+    ExpectShown(c.primary < 0 ? 0 : c.primary);
+    ExpectStays(saver, milliseconds(800));
+    ExpectEndedBy(saver, "a key", [&] { desk.Key("Escape"); });
+    if (HasFailure()) return;
+  }
+}
+
+TEST_F(SwaySaver, EachKeyEndsIt) {
+  SwayDesk& desk = Desk(kTwoOutputs, 0);
+  for (const char* key : {"a", "Escape", "space", "Return", "Shift_L", "Control_L", "F1", "Left"}) {
+    SCOPED_TRACE(key);
+    Process saver = Start();
+    ExpectShown(0);
+    ExpectEndedBy(saver, "a key", [&] { desk.Key(key); });
+    if (HasFailure()) return;
+  }
+}
+
+TEST_F(SwaySaver, AOnePixelMoveOnEitherOutputEndsIt) {
+  SwayDesk& desk = Desk(kTwoOutputs, 0);
+  for (int output = 0; output < 2; ++output) {
+    const SwayOutput& on = kTwoOutputs[output];
+    for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+      SCOPED_TRACE(SwayDesk::OutputName(output) + " by " + std::to_string(dx) + "," +
+                   std::to_string(dy));
+      // Where the pointer stands before the start: sway focuses that output.
+      desk.PointerTo(on.x + on.width / 2, on.y + on.height / 2);
+      Process saver = Start();
+      ExpectShown(0);
+      ExpectStays(saver, milliseconds(500));
+      ExpectEndedBy(saver, "a one-pixel move", [&] { desk.PointerBy(dx, dy); });
+      if (HasFailure()) return;
+    }
+  }
+}
+
+TEST_F(SwaySaver, ClicksAndTheWheelOnEitherOutputLeaveItRunning) {
+  SwayDesk& desk = Desk(kTwoOutputs, 0);
+  // With sway's focus on the other output, the pointer stands on one of the
+  // saver's own windows, of which X learns the position only at a click.
+  for (const auto& [pointer, focused] : {std::pair{0, 0}, {1, 1}, {0, 1}, {1, 0}}) {
+    SCOPED_TRACE("pointer on " + SwayDesk::OutputName(pointer) + ", focus on " +
+                 SwayDesk::OutputName(focused));
+    const SwayOutput& on = kTwoOutputs[pointer];
+    desk.PointerTo(on.x + on.width / 3, on.y + on.height / 3);
+    desk.FocusOutput(focused);
+    Process saver = Start();
+    ExpectShown(0);
+    for (const int button : {272, 273, 274}) {
+      desk.Click(button);
+      ExpectStays(saver, milliseconds(150));
+    }
+    desk.Wheel(-1);
+    desk.Wheel(1);
+    ExpectStays(saver, milliseconds(800));
+    ExpectShown(0);
+    ExpectEndedBy(saver, "a key after clicks", [&] { desk.Key("a"); });
+    if (HasFailure()) return;
+  }
+}
+
+TEST_F(SwaySaver, AnotherWindowTakingTheFocusEndsIt) {
+  SwayDesk& desk = Desk(kTwoOutputs, 1);
+  Process saver = Start();
+  ExpectShown(1);
+  // A window that does not ask for the focus, then given it by sway.
+  Process other = desk.Start({"xev", "-name", "blc-other"}, "other");
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        return desk.Sway({"-t", "get_tree"}).find("\"name\": \"blc-other\"") != std::string::npos;
+      },
+      seconds(5)));
+  ExpectStays(saver, milliseconds(300));
+  const auto focused = Clock::now();
+  desk.Sway({"[title=\"^blc-other$\"]", "focus"});
+  EXPECT_EQ(saver.WaitExit(seconds(1)), 0) << "not ended when another window took the focus";
+  RecordFigure("sway: another window focused to exit", MillisSince(focused));
+  EXPECT_EQ(SaverErrors(), "");
+  EXPECT_TRUE(WaitUntil([&] { return !Running(); }, seconds(2))) << "a saver process is left";
+  // The other window now stands where the saver was: without it, the background.
+  for (const pid_t pid : desk.ProcessesOf("xev")) ::kill(pid, SIGTERM);
+  EXPECT_TRUE(other.WaitExit(seconds(2)).has_value());
+  ExpectBackground();
+}
+
+TEST_F(SwaySaver, SwaysFocusMovingToTheOtherOutputEndsIt) {
+  SwayDesk& desk = Desk(kTwoOutputs, 0);
+  for (const int from : {0, 1}) {
+    SCOPED_TRACE("from " + SwayDesk::OutputName(from));
+    desk.FocusOutput(from);
+    Process saver = Start();
+    ExpectShown(0);
+    ExpectStays(saver, milliseconds(500));
+    // As a keyboard user moves it; the pointer stays where it is.
+    ExpectEndedBy(saver, "sway's focus moved", [&] { desk.FocusOutput(1 - from); });
+    if (HasFailure()) return;
+  }
+}
+
+TEST_F(SwaySaver, SwayidleStartsItAKeyEndsItTheNextIdleStartsItAgain) {
+  SwayDesk& desk = Desk(kTwoOutputs, 1);
+  const auto launched = Clock::now();
+  Process idle = desk.Start({"swayidle", "-w", "timeout", "2", hack_ + " --saver"}, "swayidle");
+  auto since = launched;
+  for (int start = 1; start <= 2; ++start) {
+    SCOPED_TRACE("start " + std::to_string(start));
+    ASSERT_TRUE(WaitUntil([&] { return Running(); }, seconds(6))) << "swayidle did not start it";
+    // Two idle seconds, not at once.
+    EXPECT_GE(MillisSince(since), 1800);
+    ExpectShown(1);
+    EXPECT_FALSE(idle.Exited());
+    desk.Key("a");
+    since = Clock::now();
+    EXPECT_TRUE(WaitUntil([&] { return !Running(); }, seconds(1))) << "a key did not end it";
+    ExpectGone();
+    if (HasFailure()) return;
+  }
+}
+
+}  // namespace
+}  // namespace e2e
