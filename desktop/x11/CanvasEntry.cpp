@@ -14,8 +14,9 @@ namespace {
 // Long enough for sway to have mapped the canvas, and inside the first
 // moments of the saver, in which no move is counted.
 constexpr std::chrono::milliseconds kRestateAfter{100};
-// The entry comes within a few milliseconds of the request.
-constexpr std::chrono::milliseconds kEntrySettle{150};
+// The entry comes within a few milliseconds of the request on an idle
+// machine; a loaded one has taken over 150 ms.
+constexpr std::chrono::milliseconds kEntrySettle{250};
 
 }  // namespace
 
@@ -26,8 +27,11 @@ void FormHost::RestateIfDue() {
   restateAt_ = {};
   SendWindowState(false, wmFullScreen_, None);
   SendWindowState(true, wmFullScreen_, None);
-  // The entry brings the position X did not know, which is no move of the user's.
-  pointer_.Resettle(Clock::now() + kEntrySettle);
+  // The entry brings the position X did not know, which is no move of the
+  // user's; a flip of the focus on the way is taken back, as after the map.
+  const Clock::time_point settled = Clock::now() + kEntrySettle;
+  pointer_.Resettle(settled);
+  if (focusSettled_ < settled) focusSettled_ = settled;
 }
 
 }  // namespace desktop::x11
