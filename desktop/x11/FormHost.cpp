@@ -198,6 +198,7 @@ void FormHost::HandlePendingEvents() {
 void FormHost::Flush() {
   RestateIfDue();
   if (paintDue_) PaintAll();
+  if (lampsDue_) DrawLamps();
   // Xlib reads the connection on every flush: a tick that drew nothing makes none.
   if (!sendDue_) return;
   sendDue_ = false;
@@ -344,8 +345,17 @@ void FormHost::Changed(desktop::Control& control, desktop::Property property) {
     return;
   }
   if (auto* image = dynamic_cast<desktop::Image*>(&control)) {
-    // Only that lamp is drawn; a tag write changes nothing on screen.
-    if (property == desktop::Property::Picture && !paintDue_) DrawImage(*image);
+    // A tag write changes nothing on screen. In a window of our own only the
+    // lamp that changed is drawn. A host paints its window when it likes and
+    // tells us nothing (MATE's screen saver puts its background there after
+    // starting the hack), so there a change draws every lamp again, once per
+    // flush.
+    if (property != desktop::Property::Picture || paintDue_) return;
+    if (own_) {
+      DrawImage(*image);
+    } else {
+      lampsDue_ = true;
+    }
   }
 }
 

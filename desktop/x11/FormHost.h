@@ -106,6 +106,7 @@ class FormHost final : public desktop::FormPeer {
   Pixmap ShownPixmap(const desktop::Image& image) const;
   void DrawImage(const desktop::Image& image);
   void PaintAll();
+  void DrawLamps();
 
   Display* display_;
   X11Services& services_;
@@ -126,7 +127,8 @@ class FormHost final : public desktop::FormPeer {
   bool shown_ = false;
   bool loadStarted_ = false;
   bool paintDue_ = false;
-  bool sendDue_ = false;  // requests wait in Xlib's buffer
+  bool lampsDue_ = false;  // every lamp again: the host may have painted over them
+  bool sendDue_ = false;   // requests wait in Xlib's buffer
   std::vector<TimerState> timers_;
   LampPixmaps lamps_;
 

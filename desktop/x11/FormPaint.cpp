@@ -34,6 +34,11 @@ void FormHost::PaintAll() {
   sendDue_ = true;
   XFillRectangle(display_, Canvas(), gc_, 0, 0, static_cast<unsigned>(width_),
                  static_cast<unsigned>(height_));
+  DrawLamps();
+}
+
+void FormHost::DrawLamps() {
+  lampsDue_ = false;
   for (desktop::Control* control : form_->Controls()) {
     if (auto* image = dynamic_cast<desktop::Image*>(control)) DrawImage(*image);
   }
