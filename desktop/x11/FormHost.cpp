@@ -124,12 +124,17 @@ void FormHost::MakeOwnWindow(const char* title) {
   depth_ = DefaultDepth(display_, screen);
   width_ = kOwnWidth;
   height_ = kOwnHeight;
+  NameOwnWindow(title);
+}
+
+void FormHost::NameOwnWindow(const char* title) {
   XStoreName(display_, window_, title);
   XClassHint hint;
   char name[] = "binaryledclock", windowClass[] = "BinaryLedClock";
   hint.res_name = name;
   hint.res_class = windowClass;
   XSetClassHint(display_, window_, &hint);
+  // The window manager's close button ends the program rather than the connection.
   XSetWMProtocols(display_, window_, &wmDelete_, 1);
 }
 

@@ -74,6 +74,8 @@ class FormHost final : public desktop::FormPeer {
 
   std::string Probe(Window window);
   void MakeOwnWindow(const char* title);
+  // The title, the class and the close protocol of a window of our own.
+  void NameOwnWindow(const char* title);
 
   // The saver's own run (FormSaver.cpp).
   void MakeSaverWindow(const char* title);

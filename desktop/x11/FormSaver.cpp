@@ -85,13 +85,7 @@ void FormHost::MakeSaverWindow(const char* title) {
   own_ = true;
   visual_ = DefaultVisual(display_, screen);
   depth_ = DefaultDepth(display_, screen);
-  XStoreName(display_, window_, title);
-  XClassHint hint;
-  char name[] = "binaryledclock", windowClass[] = "BinaryLedClock";
-  hint.res_name = name;
-  hint.res_class = windowClass;
-  XSetClassHint(display_, window_, &hint);
-  XSetWMProtocols(display_, window_, &wmDelete_, 1);
+  NameOwnWindow(title);
 
   XWMHints wmHints{};
   wmHints.flags = InputHint | StateHint;

@@ -74,17 +74,7 @@ class Idle : public ::testing::Test {
   // The panel reads as the time of day, on the whole screen.
   void ExpectClockShown() {
     const LampPanel panel(x_->Width(), x_->Height(), 1.0);
-    std::optional<ClockTime> shown;
-    ClockTime before, after;
-    EXPECT_TRUE(WaitUntil(
-        [&] {
-          before = LocalNow();
-          shown = panel.Read(x_->Capture());
-          after = LocalNow();
-          return shown && ShowsTimeBetween(*shown, before, after);
-        },
-        seconds(10), milliseconds(50)))
-        << "shows " << (shown ? shown->Text() : "no clock") << ", clock " << before.Text();
+    EXPECT_EQ(WaitForTheTime(*x_, panel, seconds(10), milliseconds(50)), "");
   }
 
   // A key ends the saver at once; when it was pressed.

@@ -117,17 +117,7 @@ TEST(HackMate, ListedStartedOnActivationShowsTheClockAndAKeyEndsIt) {
       << ReadFile(folder + "/daemon.log");
 
   const LampPanel panel(x.Width(), x.Height(), 1.0);
-  std::optional<ClockTime> shown;
-  ClockTime before, after;
-  ASSERT_TRUE(WaitUntil(
-      [&] {
-        before = LocalNow();
-        shown = panel.Read(x.Capture());
-        after = LocalNow();
-        return shown && ShowsTimeBetween(*shown, before, after);
-      },
-      seconds(10)))
-      << "shows " << (shown ? shown->Text() : "nothing") << ", clock " << before.Text();
+  ASSERT_EQ(WaitForTheTime(x, panel, seconds(10)), "");
   RecordFigure("hack: MATE's --activate to the clock", MillisSince(activated));
 
   x.Key("a");

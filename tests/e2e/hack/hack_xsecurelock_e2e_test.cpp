@@ -64,17 +64,7 @@ TEST_P(HackXsecurelock, ShowsTheClockAndThePasswordEndsIt) {
       << "xsecurelock started no hack:\n"
       << ReadFile(folder + "/xsecurelock.log");
   const LampPanel panel(x.Width(), x.Height(), 1.0);
-  std::optional<ClockTime> shown;
-  ClockTime before, after;
-  ASSERT_TRUE(WaitUntil(
-      [&] {
-        before = LocalNow();
-        shown = panel.Read(x.Capture());
-        after = LocalNow();
-        return shown && ShowsTimeBetween(*shown, before, after);
-      },
-      seconds(10)))
-      << "shows " << (shown ? shown->Text() : "nothing") << ", clock " << before.Text();
+  ASSERT_EQ(WaitForTheTime(x, panel, seconds(10)), "");
   RecordFigure("hack: xsecurelock's start to the clock", MillisSince(started));
 
   // The first key opens the prompt; the password and Return unlock.

@@ -69,6 +69,22 @@ std::optional<double> WaitForLamps(WineRun& run, XSession& x, const LampPanel& p
   return MillisSince(run.Started());
 }
 
+std::string WaitForTheTime(XSession& x, const LampPanel& panel, std::chrono::milliseconds timeout,
+                           std::chrono::milliseconds poll) {
+  std::optional<ClockTime> shown;
+  ClockTime before, after;
+  const bool ok = WaitUntil(
+      [&] {
+        before = LocalNow();
+        shown = panel.Read(x.Capture());
+        after = LocalNow();
+        return shown && ShowsTimeBetween(*shown, before, after);
+      },
+      timeout, poll);
+  if (ok) return "";
+  return "shows " + (shown ? shown->Text() : std::string("nothing")) + ", clock " + before.Text();
+}
+
 ClockTime LocalNow() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};

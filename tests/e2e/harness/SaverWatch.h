@@ -34,6 +34,11 @@ std::optional<double> WaitForLamps(WineRun& run, XSession& x, const LampPanel& p
 // The local time of day now, as the saver's clock reads it.
 ClockTime LocalNow();
 
+// Waits until the screen's lamps read the time; "" then, else what they
+// showed last and the clock beside it.
+std::string WaitForTheTime(XSession& x, const LampPanel& panel, std::chrono::milliseconds timeout,
+                           std::chrono::milliseconds poll = std::chrono::milliseconds(10));
+
 // Whether a face read between before and after is the time: the face may lag
 // the clock by one refresh (500 ms), so the second before counts too.
 bool ShowsTimeBetween(const ClockTime& shown, const ClockTime& before, const ClockTime& after);
