@@ -6,9 +6,26 @@
 set -euo pipefail
 task=${1:-test}
 
+# The releases whose package names this knows; each differs from the other
+# only where the names below say so.
+release=unknown
+if [ -r /etc/os-release ]; then
+  release=$(. /etc/os-release && echo "${ID:-}-${VERSION_ID:-}")
+fi
+case "$release" in
+  debian-12) clang_runtime=libclang-rt-14-dev idle_tools=(xautolock xss-lock) ;;
+  # xautolock is gone from Debian 13; its tests skip there.
+  debian-13) clang_runtime=libclang-rt-dev idle_tools=(xss-lock) ;;
+  *)
+    echo "deps.sh: this is $release; it knows the packages of Debian 12 (bookworm) and" \
+      "Debian 13 (trixie) only. Install the packages named in $0 by hand." >&2
+    exit 1
+    ;;
+esac
+
 run_packages=(cmake make g++ g++-mingw-w64-x86-64 lld wine wine64 xvfb imagemagick x11-utils)
 test_packages=("${run_packages[@]}" libgtest-dev libgmock-dev xdotool sox libfaketime faketime
-  libx11-dev libxrandr-dev libxtst-dev libxfixes-dev clang libclang-rt-14-dev libasound2-dev
+  libx11-dev libxrandr-dev libxtst-dev libxfixes-dev clang "$clang_runtime" libasound2-dev
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils)
 # The Linux hack: its real hosts (XScreenSaver, MATE's screen saver with a
 # session bus and the menu library it lists themes with, xsecurelock), the
@@ -19,7 +36,7 @@ test_packages+=(xscreensaver libxml2-utils mate-screensaver dbus-daemon
   python3-gi gir1.2-matemenu-2.0 desktop-file-utils man-db clang-format openbox)
 # The saver on its own: the idle tools that start it, and the stand-in login
 # manager xss-lock needs on a private bus.
-test_packages+=(xautolock xss-lock python3-dbus)
+test_packages+=("${idle_tools[@]}" python3-dbus)
 # The hack on a Wayland desk: sway headless with XWayland, its idle tool, and
 # the rig's screenshots, keys and pointer client (built with wayland-scanner).
 test_packages+=(sway swaybg swayidle xwayland grim wtype libwayland-dev libwayland-bin)

@@ -40,7 +40,10 @@ elif ! format=$(cd "$root" && git ls-files -z '*.cpp' '*.h' |
   files=$(grep -o '^[^:]*:[0-9]*:[0-9]*: error' <<<"$format" | cut -d: -f1 | sort | uniq -c |
     awk '{print "  " $2 " (" $1 " places)"}' || true)
   echo "${files:-$format}" >&2
+  echo "(checked with $(clang-format --version))" >&2
   exit 1
+else
+  echo "Format: every C++ file as $(clang-format --version | sed 's/ *(.*//') formats it."
 fi
 
 "$root/scripts/build.sh"

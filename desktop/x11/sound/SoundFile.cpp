@@ -29,7 +29,7 @@ class Fd {
 std::optional<std::string> ReadSoundFile(const std::string& path, std::size_t maxBytes) {
   // O_NONBLOCK: opening a pipe must not wait for a writer.
   const Fd file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  struct stat info {};
+  struct stat info = {};
   if (file.get() < 0 || fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
       info.st_size < 0 || static_cast<unsigned long long>(info.st_size) > maxBytes) {
     return std::nullopt;

@@ -202,11 +202,8 @@ void SwayDesk::Boot() {
 
   // XWayland starts with the first X client; wait until it reports every output.
   const std::string monitors = "Monitors: " + std::to_string(outputs_.size());
-  if (!WaitUntil(
-          [&] {
-            return Run({"xrandr", "--listmonitors"}).find(monitors) == 0;
-          },
-          seconds(10), milliseconds(50))) {
+  const auto everyOutput = [&] { return Run({"xrandr", "--listmonitors"}).find(monitors) == 0; };
+  if (!WaitUntil(everyOutput, seconds(10), milliseconds(50))) {
     throw std::runtime_error("sway desk: XWayland does not report " + monitors);
   }
 }

@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# Runs a command in a fresh Debian 13 (trixie) root, as root, on a copy of this
+# tree (at /srv/binaryledclock there): "debian13.sh" alone runs scripts/test.sh.
+# The root is made anew by mmdebstrap on every run; only the downloaded
+# packages are kept between runs (BLC_DEBIAN13_CACHE), so a machine without
+# that cache makes it from Debian's archive. Needs root and unshare.
+#
+# The test packages are installed first, with the network; the command then
+# runs in a network namespace of its own, so its X servers' abstract sockets
+# never meet the machine's and it may run beside the machine's own tests.
+#
+#   BLC_DEBIAN13_DIR    where the root is made (default /var/tmp/blc-debian13)
+#   BLC_DEBIAN13_CACHE  the package cache (default /var/cache/binaryledclock/debian13)
+#   BLC_DEBIAN13_KEEP   keep the root afterwards (for a look by hand)
+#   BLC_DEBIAN13_REUSE  run in the kept root instead of a new one (the tree is
+#                       copied over it again; its build folder stays)
+#   BLC_DEBIAN13_MIRROR the archive (default http://deb.debian.org/debian)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+dir=${BLC_DEBIAN13_DIR:-/var/tmp/blc-debian13}
+cache=${BLC_DEBIAN13_CACHE:-/var/cache/binaryledclock/debian13}
+mirror=${BLC_DEBIAN13_MIRROR:-http://deb.debian.org/debian}
+inside=/srv/binaryledclock
+[ $# -gt 0 ] || set -- scripts/test.sh
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "debian13.sh: needs root (mmdebstrap, chroot and mount namespaces)" >&2
+  exit 1
+fi
+if ! command -v mmdebstrap >/dev/null; then
+  echo "Installing: mmdebstrap" >&2
+  DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends mmdebstrap >/dev/null
+fi
+
+make_root() {
+  mmdebstrap --quiet --variant=important --include=git,ca-certificates,iproute2 \
+    --aptopt='APT::Keep-Downloaded-Packages "true"' \
+    --setup-hook="mkdir -p \"\$1/var/cache/apt/archives\" && find '$cache' -maxdepth 1 -name '*.deb' -exec cp -t \"\$1/var/cache/apt/archives/\" {} +" \
+    --skip=download/empty --skip=essential/unlink \
+    --customize-hook="find \"\$1/var/cache/apt/archives\" -maxdepth 1 -name '*.deb' -exec cp -nt '$cache/' {} +" \
+    trixie "$dir" \
+    "deb $mirror trixie main" \
+    "deb $mirror trixie-updates main" \
+    "deb ${mirror%/debian}/debian-security trixie-security main"
+}
+
+mkdir -p "$cache" "$(dirname "$dir")"
+started=$(date +%s)
+if [ -n "${BLC_DEBIAN13_REUSE:-}" ] && [ -x "$dir/usr/bin/apt-get" ]; then
+  echo "debian13.sh: reusing the root in $dir" >&2
+else
+  # A root left by a killed run holds no mounts (they lived in its namespace).
+  rm -rf --one-file-system "$dir"
+  make_root
+  echo "debian13.sh: root made in $(($(date +%s) - started)) s" >&2
+fi
+
+# The tree as it stands, uncommitted changes included, without build output.
+mkdir -p "$dir$inside"
+tar -C "$root" --exclude=./build --exclude=./dist --exclude=./out -cf - . | tar -C "$dir$inside" -xf -
+
+# Runs "$@" in the root: / a mount point there (the tests' own unshare needs
+# it), proc, sys, dev, a fresh /tmp and /dev/shm, and the package cache.
+enter() {
+  local net=$1
+  shift
+  unshare --mount --pid --fork $net /bin/bash -s "$dir" "$cache" "$@" <<'ENTER'
+set -euo pipefail
+dir=$1 cache=$2
+shift 2
+mount --make-rprivate /
+mount --bind "$dir" "$dir"
+mount -t proc proc "$dir/proc"
+mount --rbind /sys "$dir/sys"
+mount --rbind /dev "$dir/dev"
+mount -t tmpfs -o mode=1777 tmpfs "$dir/tmp"
+mount -t tmpfs -o mode=1777 tmpfs "$dir/dev/shm"
+mount --bind "$cache" "$dir/var/cache/apt/archives"
+cp /etc/resolv.conf "$dir/etc/resolv.conf"
+if [ -n "${BLC_LOOPBACK:-}" ]; then ip link set lo up; fi
+exec chroot "$dir" /usr/bin/env -i HOME=/root TERM="${TERM:-dumb}" LANG=C.UTF-8 CI="${CI:-}" \
+  PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "$@"
+ENTER
+}
+
+status=0
+started=$(date +%s)
+enter "" /bin/bash -c "cd $inside && scripts/deps.sh test" || status=$?
+echo "debian13.sh: packages installed in $(($(date +%s) - started)) s" >&2
+if [ $status -eq 0 ]; then
+  BLC_LOOPBACK=1 enter --net /bin/bash -c 'cd "$0" && exec "$@"' "$inside" "$@" || status=$?
+fi
+if [ -z "${BLC_DEBIAN13_KEEP:-}" ]; then
+  rm -rf --one-file-system "$dir"
+else
+  echo "debian13.sh: the root is kept in $dir" >&2
+fi
+exit $status
