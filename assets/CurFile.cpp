@@ -1,6 +1,9 @@
 #include "assets/CurFile.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <stdexcept>
+#include <vector>
 
 #include "assets/LittleEndian.h"
 
@@ -27,13 +30,13 @@ void CheckShape(const Cursor& c) {
 void PutMask(std::vector<std::uint8_t>& out, const Cursor& c) {
   const std::size_t stride = RowStride(c.color.width, 1);
   for (int y = c.color.height - 1; y >= 0; --y) {
-    std::vector<std::uint8_t> row(stride, 0);
+    const std::size_t row = out.size();
+    out.resize(row + stride, 0);
     for (int x = 0; x < c.color.width; ++x) {
       if (c.andMask[static_cast<std::size_t>(y) * static_cast<std::size_t>(c.color.width) +
                     static_cast<std::size_t>(x)])
-        row[static_cast<std::size_t>(x) / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+        out[row + static_cast<std::size_t>(x) / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
     }
-    out.insert(out.end(), row.begin(), row.end());
   }
 }
 

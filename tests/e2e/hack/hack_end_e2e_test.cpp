@@ -3,6 +3,7 @@
 // bad input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 
 #include "Figures.h"
