@@ -15,6 +15,8 @@
 #   BLC_DEBIAN13_REUSE  run in the kept root instead of a new one (the tree is
 #                       copied over it again; its build folder stays)
 #   BLC_DEBIAN13_MIRROR the archive (default http://deb.debian.org/debian)
+#   BLC_RELEASE_DEB     a .deb built outside (the published one, from Debian 12)
+#                       that the package checks in the root install and run too
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir=${BLC_DEBIAN13_DIR:-/var/tmp/blc-debian13}
@@ -60,15 +62,25 @@ fi
 mkdir -p "$dir$inside"
 tar -C "$root" --exclude=./build --exclude=./dist --exclude=./out -cf - . | tar -C "$dir$inside" -xf -
 
+# The root is thrown away, so its package checks install the .deb for real.
+passed=(BLC_DEB_INSTALL=1)
+if [ -n "${BLC_RELEASE_DEB:-}" ]; then
+  mkdir -p "$dir/srv/release"
+  cp "$BLC_RELEASE_DEB" "$dir/srv/release/"
+  passed+=("BLC_RELEASE_DEB=/srv/release/$(basename "$BLC_RELEASE_DEB")")
+fi
+
 # Runs "$@" in the root: / a mount point there (the tests' own unshare needs
-# it), proc, sys, dev, a fresh /tmp and /dev/shm, and the package cache.
+# it), proc, sys, dev, a fresh /tmp and /dev/shm.
 enter() {
   local net=$1
   shift
-  unshare --mount --pid --fork $net /bin/bash -s "$dir" "$cache" "$@" <<'ENTER'
+  unshare --mount --pid --fork $net /bin/bash -s "$dir" "$cache" "${#passed[@]}" "${passed[@]}" "$@" <<'ENTER'
 set -euo pipefail
-dir=$1 cache=$2
-shift 2
+dir=$1 cache=$2 count=$3
+shift 3
+passed=("${@:1:$count}")
+shift "$count"
 mount --make-rprivate /
 mount --bind "$dir" "$dir"
 mount -t proc proc "$dir/proc"
@@ -76,17 +88,18 @@ mount --rbind /sys "$dir/sys"
 mount --rbind /dev "$dir/dev"
 mount -t tmpfs -o mode=1777 tmpfs "$dir/tmp"
 mount -t tmpfs -o mode=1777 tmpfs "$dir/dev/shm"
-mount --bind "$cache" "$dir/var/cache/apt/archives"
+# The shared cache only while installing: other roots may hold its lock.
+if [ -n "${BLC_CACHE:-}" ]; then mount --bind "$cache" "$dir/var/cache/apt/archives"; fi
 cp /etc/resolv.conf "$dir/etc/resolv.conf"
 if [ -n "${BLC_LOOPBACK:-}" ]; then ip link set lo up; fi
-exec chroot "$dir" /usr/bin/env -i HOME=/root TERM="${TERM:-dumb}" LANG=C.UTF-8 CI="${CI:-}" \
+exec chroot "$dir" /usr/bin/env -i HOME=/root TERM="${TERM:-dumb}" LANG=C.UTF-8 CI="${CI:-}" "${passed[@]}" \
   PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "$@"
 ENTER
 }
 
 status=0
 started=$(date +%s)
-enter "" /bin/bash -c "cd $inside && scripts/deps.sh test" || status=$?
+BLC_CACHE=1 enter "" /bin/bash -c "cd $inside && scripts/deps.sh test" || status=$?
 echo "debian13.sh: packages installed in $(($(date +%s) - started)) s" >&2
 if [ $status -eq 0 ]; then
   BLC_LOOPBACK=1 enter --net /bin/bash -c 'cd "$0" && exec "$@"' "$inside" "$@" || status=$?

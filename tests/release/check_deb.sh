@@ -22,7 +22,9 @@ field() { sed -n "s/^$1: //p" <<<"$info"; }
 [ "$(field Section)" = x11 ] || fail "Section: $(field Section)"
 [ "$(field Suggests)" = xscreensaver ] || fail "Suggests: $(field Suggests)"
 [[ "$(field Maintainer)" == "The Binary LED Clock authors <"*">" ]] || fail "Maintainer: $(field Maintainer)"
-for library in libc6 libx11-6 libasound2; do
+# Debian 13 renamed libasound2 to libasound2t64 (which provides the old name,
+# so a package built on 12 installs there).
+for library in libc6 libx11-6 'libasound2(t64)?'; do
   [[ ", $(field Depends) " =~ [\ ,]$library[\ ,] ]] || fail "Depends does not name $library: $(field Depends)"
 done
 
@@ -65,5 +67,26 @@ if [ -n "$hosts_test" ]; then
   rm -f "$root/hosts.log"
 fi
 
-[ $bad -eq 0 ] && echo "deb: $(basename "$deb"), fields, files, lintian, XML, desktop entry, manual page, --version, the face on the root${hosts_test:+ and under the hosts}"
+# apt resolves its Depends on this release. BLC_DEB_INSTALL=1 (a machine made
+# for the run) installs it for real, runs it where it lands and removes it.
+if [ -n "${BLC_DEB_INSTALL:-}" ]; then
+  installed=/usr/libexec/xscreensaver/binaryledclock
+  if ! log=$(DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "$(realpath "$deb")" 2>&1); then
+    fail "apt-get install does not install it:
+$log"
+  elif [ "$("$installed" --version 2>&1)" != "binaryledclock $version" ]; then
+    fail "installed, $installed --version says: $("$installed" --version 2>&1)"
+  fi
+  DEBIAN_FRONTEND=noninteractive apt-get remove -y --purge binaryledclock >/dev/null 2>&1 ||
+    fail "apt-get remove does not remove it"
+  [ ! -e "$installed" ] || fail "$installed is left after apt-get remove"
+  apt=installed
+elif log=$(apt-get install --simulate "$(realpath "$deb")" 2>&1); then
+  apt=resolved
+else
+  fail "apt-get cannot install it here:
+$log"
+fi
+
+[ $bad -eq 0 ] && echo "deb: $deb on $(. /etc/os-release && echo "$PRETTY_NAME"), fields, files, lintian, XML, desktop entry, manual page, --version, the face on the root${hosts_test:+, under the hosts}, apt ${apt:-}"
 exit $bad

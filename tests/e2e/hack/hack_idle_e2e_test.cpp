@@ -7,9 +7,11 @@
 #include <csignal>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "Figures.h"
+#include "Files.h"
 #include "HackRun.h"
 #include "IdleRig.h"
 #include "SaverWatch.h"
@@ -95,6 +97,15 @@ class Idle : public ::testing::Test {
 };
 
 TEST_F(Idle, XautolockLocknowStartsItAndAKeyEndsIt) {
+  if (!OnPath("xautolock")) {
+    // Debian dropped xautolock after 12; anywhere else its absence is a missing package.
+    const std::string release = Release();
+    if (release.rfind("debian ", 0) == 0 && std::stoi(release.substr(7)) >= 13) {
+      GTEST_SKIP() << "xautolock is not part of this release (" << release
+                   << "); its test runs on Debian 12";
+    }
+    FAIL() << "xautolock is not installed (scripts/deps.sh installs it)";
+  }
   tool_ = Start("xautolock",
                 {"xautolock", "-time", "1", "-locker", ShellQuoted(HackPath()) + " --saver"});
   // -locknow reaches the running xautolock through the root window: retried

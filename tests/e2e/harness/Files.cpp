@@ -1,10 +1,14 @@
 #include "Files.h"
 
 #include <stdlib.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <stdexcept>
 
 namespace e2e {
@@ -36,6 +40,29 @@ void RemoveTree(const std::string& path) {
 
 void CopyFile(const std::string& from, const std::string& to) {
   std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
+}
+
+bool OnPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::stringstream folders(path ? path : "/usr/bin:/bin");
+  for (std::string folder; std::getline(folders, folder, ':');) {
+    if (!folder.empty() && access((folder + "/" + program).c_str(), X_OK) == 0) return true;
+  }
+  return false;
+}
+
+std::string Release() {
+  std::stringstream lines(ReadFile("/etc/os-release"));
+  std::string id, version;
+  for (std::string line; std::getline(lines, line);) {
+    std::string* field = line.rfind("ID=", 0) == 0           ? &id
+                         : line.rfind("VERSION_ID=", 0) == 0 ? &version
+                                                             : nullptr;
+    if (!field) continue;
+    *field = line.substr(line.find('=') + 1);
+    field->erase(std::remove(field->begin(), field->end(), '"'), field->end());
+  }
+  return id.empty() || version.empty() ? "" : id + " " + version;
 }
 
 }  // namespace e2e

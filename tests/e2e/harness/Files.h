@@ -11,5 +11,9 @@ bool FileExists(const std::string& path);
 std::string MakeTempDir(const std::string& base, const std::string& prefix);
 void RemoveTree(const std::string& path);
 void CopyFile(const std::string& from, const std::string& to);
+// Whether a program of that name is executable in a folder of PATH.
+bool OnPath(const std::string& program);
+// The machine's release as /etc/os-release names it ("debian 13"), "" when unknown.
+std::string Release();
 
 }  // namespace e2e

@@ -27,15 +27,6 @@ using std::chrono::seconds;
 constexpr int kUser = 65534;  // sway will not run as root
 const std::string kUserArg = std::to_string(kUser);
 
-bool OnPath(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  std::stringstream folders(path ? path : "/usr/bin:/bin");
-  for (std::string folder; std::getline(folders, folder, ':');) {
-    if (!folder.empty() && access((folder + "/" + program).c_str(), X_OK) == 0) return true;
-  }
-  return false;
-}
-
 std::string Link(const std::string& path) {
   char target[256];
   const ssize_t n = readlink(path.c_str(), target, sizeof target - 1);
