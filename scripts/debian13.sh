@@ -75,7 +75,12 @@ fi
 enter() {
   local net=$1
   shift
-  unshare --mount --pid --fork $net /bin/bash -s "$dir" "$cache" "${#passed[@]}" "${passed[@]}" "$@" <<'ENTER'
+  unshare --mount --pid --fork $net /bin/bash -c "$enter_script" enter "$dir" "$cache" \
+    "${#passed[@]}" "${passed[@]}" "$@"
+}
+# (Given with -c, not on stdin, so the command keeps the caller's stdin.)
+enter_script=$(
+  cat <<'ENTER'
 set -euo pipefail
 dir=$1 cache=$2 count=$3
 shift 3
@@ -91,11 +96,11 @@ mount -t tmpfs -o mode=1777 tmpfs "$dir/dev/shm"
 # The shared cache only while installing: other roots may hold its lock.
 if [ -n "${BLC_CACHE:-}" ]; then mount --bind "$cache" "$dir/var/cache/apt/archives"; fi
 cp /etc/resolv.conf "$dir/etc/resolv.conf"
-if [ -n "${BLC_LOOPBACK:-}" ]; then ip link set lo up; fi
+if [ -n "${BLC_LOOPBACK:-}" ]; then chroot "$dir" /bin/sh -c "PATH=/usr/sbin:/usr/bin:/sbin:/bin ip link set lo up"; fi
 exec chroot "$dir" /usr/bin/env -i HOME=/root TERM="${TERM:-dumb}" LANG=C.UTF-8 CI="${CI:-}" "${passed[@]}" \
   PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "$@"
 ENTER
-}
+)
 
 status=0
 started=$(date +%s)
