@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Every test: installs what is missing, checks the C++ format, builds both
 # trees, runs the unit, asset, build-check, soak and end-to-end tests, the
-# sanitizer build of the unit tests, a bounded run of each fuzzer and the
+# sanitizer build of the unit tests (clang), a bounded run of each fuzzer and the
 # checks of the packages, and fails when the run changed the user accounts.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -48,9 +48,12 @@ fi
 
 "$root/scripts/build.sh"
 
-# Unit and sound tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
-cmake -S "$root" -B "$out/asan" -DCMAKE_BUILD_TYPE=Debug -DBLC_SANITIZE=ON -DBLC_WERROR=ON >/dev/null
-cmake --build "$out/asan" -j "$jobs" --target unit_tests sound_tests
+# Unit and sound tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
+# built with clang (the other build is GCC's), the whole tree, so that neither
+# compiler warns anywhere.
+cmake -S "$root" -B "$out/asan" -DCMAKE_BUILD_TYPE=Debug -DBLC_SANITIZE=ON -DBLC_WERROR=ON \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+cmake --build "$out/asan" -j "$jobs"
 "$out/asan/tests/unit_tests" --gtest_brief=1
 "$out/asan/tests/sound/sound_tests" --gtest_brief=1
 

@@ -65,7 +65,6 @@ class E2eEnvironment : public ::testing::Environment {
   std::unique_ptr<DummyDesk> desk_;  // in use while screen_ is not
   std::unique_ptr<WinePrefix> prefix_;
   std::unique_ptr<XSession> x_;
-  double startedAt_ = 0;
 };
 
 E2eEnvironment& Env();

@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Figures.h"
@@ -173,7 +174,10 @@ TEST_F(SwaySaver, AOnePixelMoveOnEitherOutputEndsIt) {
   SwayDesk& desk = Desk(kTwoOutputs, 0);
   for (int output = 0; output < 2; ++output) {
     const SwayOutput& on = kTwoOutputs[output];
-    for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+    for (const auto& move : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+      // Not a structured binding: C++17 lets no lambda capture one.
+      const int dx = move.first;
+      const int dy = move.second;
       SCOPED_TRACE(SwayDesk::OutputName(output) + " by " + std::to_string(dx) + "," +
                    std::to_string(dy));
       // Where the pointer stands before the start: sway focuses that output.
