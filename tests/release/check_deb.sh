@@ -40,7 +40,7 @@ files=$(dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ {print $1, $2, $6}' | LC_AL
 $files
 expected:
 $expected"
-dpkg-deb --contents "$deb" | grep -q ' \./usr/bin/binaryledclock -> \.\./libexec/xscreensaver/binaryledclock$' ||
+grep -q ' \./usr/bin/binaryledclock -> \.\./libexec/xscreensaver/binaryledclock$' <<<"$(dpkg-deb --contents "$deb")" ||
   fail "/usr/bin/binaryledclock is no relative link to the hack"
 dpkg-deb --contents "$deb" | awk '$1 ~ /^d/ && $2 != "root/root" {found = 1} END {exit found}' ||
   fail "a folder not owned by root"
