@@ -235,12 +235,15 @@ std::string SwayDesk::Install(const std::string& program) {
 
 std::vector<std::string> SwayDesk::Inside(const std::vector<std::string>& argv,
                                           const EnvVars& env) const {
+  // --root: entering a mount namespace sets the root to the namespace's own,
+  // which in a chroot (the Debian 13 root) is the machine's, not sway's.
   std::vector<std::string> line = {"nsenter",
                                    "-t",
                                    std::to_string(sway_),
                                    "-m",
                                    "-n",
                                    "-p",
+                                   "--root",
                                    "--",
                                    "setpriv",
                                    "--reuid=" + kUserArg,
