@@ -134,24 +134,28 @@ class SwaySaver : public SwayTest {
 };
 
 TEST_F(SwaySaver, ThePanelIsOnThePrimaryWhereverSwaysFocusIs) {
+  constexpr int kAway = -1;  // the output the panel is not on
   const struct {
     const char* name;
     std::vector<SwayOutput> outputs;
-    int primary;  // RandR's; -1 for none, when the first output is the one
+    int primary;  // RandR's; -1 for none, when the one RandR lists first is the one
     int focused;  // sway's, where it puts a new window
   } cases[] = {
       {"one output", kOneOutput, -1, 0},
       {"primary left, sway's focus right", kTwoOutputs, 0, 1},
       {"primary right, sway's focus left", kTwoOutputs, 1, 0},
       {"primary right and focused", kTwoOutputs, 1, 1},
-      {"no primary, sway's focus right", kTwoOutputs, -1, 1},
+      // Xwayland 22 lists HEADLESS-1 first, Xwayland 24 under sway 1.10 HEADLESS-2.
+      {"no primary, sway's focus on the other output", kTwoOutputs, -1, kAway},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     SwayDesk& desk = Desk(c.outputs, c.primary);
-    desk.FocusOutput(c.focused);
+    const int shown = c.primary < 0 ? desk.FirstListed() : c.primary;
+    SCOPED_TRACE("the panel on " + SwayDesk::OutputName(shown));
+    desk.FocusOutput(c.focused == kAway ? 1 - shown : c.focused);
     Process saver = Start();
-    ExpectShown(c.primary < 0 ? 0 : c.primary);
+    ExpectShown(shown);
     ExpectStays(saver, milliseconds(800));
     ExpectEndedBy(saver, "a key", [&] { desk.Key("Escape"); });
     if (HasFailure()) return;
