@@ -202,6 +202,7 @@ void FormHost::HandlePendingEvents() {
 
 void FormHost::Flush() {
   RestateIfDue();
+  RefocusIfDue();
   if (paintDue_) PaintAll();
   if (lampsDue_) DrawLamps();
   // Xlib reads the connection on every flush: a tick that drew nothing makes none.

@@ -84,6 +84,7 @@ class FormHost final : public desktop::FormPeer {
   void WriteWindowState();
   void SendWindowState(bool add, Atom first, Atom second);
   void FocusNow();
+  void RefocusIfDue();  // a focus lost in the first moments taken back
   void SaverEvent(const XEvent& event);
   void Key(const XKeyEvent& key);
   void LayoutChanged(XEvent& event);
@@ -147,6 +148,7 @@ class FormHost final : public desktop::FormPeer {
   bool focusTaken_ = false;  // XSetInputFocus was sent once
   bool focused_ = false;     // from FocusIn and FocusOut
   Clock::time_point focusSettled_{};
+  Clock::time_point refocusAt_{};  // when to take a lost focus back
   PointerTrack pointer_;
 };
 
