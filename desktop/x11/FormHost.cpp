@@ -201,6 +201,7 @@ void FormHost::HandlePendingEvents() {
 }
 
 void FormHost::Flush() {
+  MakeCanvasIfDue();
   RestateIfDue();
   RefocusIfDue();
   if (paintDue_) PaintAll();

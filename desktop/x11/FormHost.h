@@ -84,7 +84,6 @@ class FormHost final : public desktop::FormPeer {
   void WriteWindowState();
   void SendWindowState(bool add, Atom first, Atom second);
   void FocusNow();
-  void RefocusIfDue();  // a focus lost in the first moments taken back
   void SaverEvent(const XEvent& event);
   void Key(const XKeyEvent& key);
   void LayoutChanged(XEvent& event);
@@ -94,6 +93,13 @@ class FormHost final : public desktop::FormPeer {
   // (CanvasEntry.cpp).
   void RestateLater();
   void RestateIfDue();
+  // A focus lost in the first moments taken back a little later, and the
+  // window mapped anew if refused again; the canvas made a little after the
+  // window was placed (WindowShown.cpp).
+  void RefocusLater();
+  void RefocusIfDue();
+  void MakeCanvasLater();
+  void MakeCanvasIfDue();
   // Where the lamps are drawn: the form's window, or the saver's canvas.
   Window Canvas() const { return canvas_ != None ? canvas_ : window_; }
   void Dispatch(const XEvent& event);
@@ -149,6 +155,9 @@ class FormHost final : public desktop::FormPeer {
   bool focused_ = false;     // from FocusIn and FocusOut
   Clock::time_point focusSettled_{};
   Clock::time_point refocusAt_{};  // when to take a lost focus back
+  bool refocused_ = false;         // taken back once since the last map
+  int remaps_ = 0;
+  Clock::time_point canvasAt_{};  // when to make the canvas
   PointerTrack pointer_;
 };
 

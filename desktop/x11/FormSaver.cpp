@@ -18,11 +18,6 @@ namespace {
 constexpr long kPointerEvents = PointerMotionMask | EnterWindowMask | ButtonPressMask;
 // How long the window may take to be mapped before the focus is counted.
 constexpr std::chrono::seconds kMapWait{2};
-// A focus lost in the first moments is taken back no sooner than this. At
-// once, it fought sway 1.10's XWayland window manager, which gives the focus
-// back to the window sway has focused (none yet): thousands of focus events
-// in the first 0.3 s kept XWayland from showing the window at all.
-constexpr std::chrono::milliseconds kRefocusAfter{50};
 
 // A 1x1 cursor with an empty mask: nothing of it is drawn.
 Cursor BlankCursor(Display* display) {
@@ -159,13 +154,6 @@ void FormHost::FocusNow() {
   pointer_.Start(rootX, rootY, focusSettled_);
 }
 
-void FormHost::RefocusIfDue() {
-  if (refocusAt_ == Clock::time_point{} || Clock::now() < refocusAt_) return;
-  refocusAt_ = {};
-  // The window manager may have given it back meanwhile.
-  if (!focused_) FocusNow();
-}
-
 Handle FormHost::ActiveWindow() const {
   // A flip of the focus while the window is being shown is taken back, not
   // counted (FocusOut below).
@@ -199,10 +187,7 @@ void FormHost::SaverEvent(const XEvent& event) {
         break;
       }
       focused_ = event.type == FocusIn;
-      if (!focused_ && focusTaken_ && Clock::now() < focusSettled_ &&
-          refocusAt_ == Clock::time_point{}) {
-        refocusAt_ = Clock::now() + kRefocusAfter;
-      }
+      if (!focused_ && focusTaken_ && Clock::now() < focusSettled_) RefocusLater();
       break;
     case MotionNotify:
       pointer_.Moved(event.xmotion.x_root, event.xmotion.y_root, Clock::now());
@@ -253,7 +238,8 @@ void FormHost::LayoutChanged(XEvent& event) {
 }
 
 void FormHost::Placed(int width, int height) {
-  if (canvas_ != None) return;  // the size is the canvas's
+  // The size is the canvas's, made or to be made.
+  if (canvas_ != None || canvasAt_ != Clock::time_point{}) return;
   // Where the window is on the screen: inside a frame, the event says
   // nothing of it. A window configured is a rare event; one round trip.
   int left = 0, top = 0;
@@ -267,7 +253,7 @@ void FormHost::Placed(int width, int height) {
     // whatever it asks for (sway). The panel then goes on the primary in a
     // window of its own, and the form's window stays for the keyboard,
     // hidden by the cover of the monitor it went to.
-    MakeCanvas(primary);
+    MakeCanvasLater();
     return;
   }
   SizeChanged(width, height, false);

@@ -4,6 +4,7 @@
 #include <poll.h>
 
 #include <stdexcept>
+#include <string>
 
 namespace e2e {
 
@@ -31,16 +32,27 @@ FocusRefuser::FocusRefuser(const std::string& display) : display_(XOpenDisplay(d
 FocusRefuser::~FocusRefuser() { XCloseDisplay(display_); }
 
 int FocusRefuser::Refuse(std::chrono::milliseconds refusing, std::chrono::milliseconds timeout) {
+  return Run(refusing, false, timeout);
+}
+
+int FocusRefuser::RefuseUntilMappedAgain(std::chrono::milliseconds timeout) {
+  return Run(timeout, true, timeout);
+}
+
+int FocusRefuser::Run(std::chrono::milliseconds refusing, bool untilMappedAgain,
+                      std::chrono::milliseconds timeout) {
   const Clock::time_point deadline = Clock::now() + timeout;
   Window target = None;
+  int maps = 0;
   Clock::time_point until{};  // the end of the refusals, once mapped
+  bool done = false;
   int refused = 0;
   const auto refuse = [&] {
     XSetInputFocus(display_, None, RevertToPointerRoot, CurrentTime);
     XFlush(display_);
     ++refused;
   };
-  for (;;) {
+  while (!done) {
     const Clock::time_point end = until != Clock::time_point{} ? until : deadline;
     if (XPending(display_) == 0) {
       if (Clock::now() >= end) break;
@@ -54,21 +66,28 @@ int FocusRefuser::Refuse(std::chrono::milliseconds refusing, std::chrono::millis
       target = event.xcreatewindow.window;
       XSelectInput(display_, target, FocusChangeMask);
       XFlush(display_);
-    } else if (event.type == MapNotify && event.xmap.window == target &&
-               until == Clock::time_point{}) {
-      until = Clock::now() + refusing;
-      // A focus taken before the selection above reached the server.
-      Window focus = None;
-      int revert = 0;
-      XGetInputFocus(display_, &focus, &revert);
-      if (focus == target) refuse();
+    } else if (event.type == MapNotify && event.xmap.window == target) {
+      if (++maps == 1) {
+        until = untilMappedAgain ? deadline : Clock::now() + refusing;
+        // A focus taken before the selection above reached the server.
+        Window focus = None;
+        int revert = 0;
+        XGetInputFocus(display_, &focus, &revert);
+        if (focus == target) refuse();
+      } else if (untilMappedAgain) {
+        done = true;
+      }
     } else if (event.type == FocusIn && event.xfocus.window == target &&
                event.xfocus.mode == NotifyNormal && until != Clock::time_point{} &&
                Clock::now() < until) {
       refuse();
     }
   }
-  if (until == Clock::time_point{}) throw std::runtime_error("no window was mapped");
+  if (maps == 0) throw std::runtime_error("no window was mapped");
+  if (untilMappedAgain && !done) {
+    throw std::runtime_error("the window was not mapped again after " + std::to_string(refused) +
+                             " refusals");
+  }
   XSetInputFocus(display_, target, RevertToPointerRoot, CurrentTime);
   XSync(display_, False);
   return refused;

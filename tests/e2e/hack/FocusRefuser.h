@@ -2,7 +2,8 @@
 // A window manager as sway 1.10's XWayland one behaves until sway has shown a
 // new window: it gives the X focus back to the window sway has focused, none
 // yet, so every focus the window takes is set to None at once; then sway
-// focuses the window itself.
+// focuses the window itself. A window sway never showed is refused for good,
+// until it is mapped anew.
 #include <chrono>
 #include <string>
 
@@ -22,8 +23,14 @@ class FocusRefuser {
   // it the focus for refusing, then gives it the focus; how often it refused.
   // Throws when no window is mapped within timeout.
   int Refuse(std::chrono::milliseconds refusing, std::chrono::milliseconds timeout);
+  // The same until the window is unmapped and mapped again; throws when that
+  // does not come within timeout.
+  int RefuseUntilMappedAgain(std::chrono::milliseconds timeout);
 
  private:
+  int Run(std::chrono::milliseconds refusing, bool untilMappedAgain,
+          std::chrono::milliseconds timeout);
+
   ::Display* display_;
 };
 

@@ -334,6 +334,19 @@ TEST(SaverFocus, AManagerRefusingTheFocusAtFirstIsNotFoughtAndGivesItLater) {
   saver.ExpectEndedCleanly("saver: key to exit");
 }
 
+// sway 1.10 now and then never shows a window, and refuses it the focus for
+// good: refused again after taking it back, the window is mapped anew.
+TEST(SaverFocus, AManagerRefusingTheFocusForGoodGetsTheWindowMappedAgain) {
+  Desk& desk = DeskOf(Kind::Bare);
+  FocusRefuser refuser(desk.Display());
+  Saver saver(desk);
+  const int refused = refuser.RefuseUntilMappedAgain(seconds(5));
+  EXPECT_GE(refused, 2) << "mapped anew before the focus was refused twice";
+  ASSERT_TRUE(saver.Up());
+  saver.x.Key("a");
+  saver.ExpectEndedCleanly("saver: key to exit");
+}
+
 TEST(SaverMonitors, OnThePrimaryWhereverThePointerIsOtherMonitorBlack) {
   Desk& desk = TwoMonitors(true);
   {

@@ -95,6 +95,18 @@ class SwaySaver : public SwayTest {
         },
         seconds(10), milliseconds(50));
     EXPECT_TRUE(ok) << problem;
+    if (!ok) KeepShots();
+  }
+
+  // Each output as it shows now and sway's tree, into the desk's folder.
+  void KeepShots() {
+    SwayDesk& desk = *desk_;
+    const std::string name = desk.Folder() + "/failed-" + std::to_string(runs_);
+    for (int output = 0; output < static_cast<int>(desk.Outputs().size()); ++output) {
+      WriteFile(name + "-" + SwayDesk::OutputName(output) + ".ppm",
+                desk.Run({"grim", "-t", "ppm", "-o", SwayDesk::OutputName(output), "-"}));
+    }
+    WriteFile(name + "-tree.json", desk.Sway({"-t", "get_tree"}));
   }
 
   // The input ends the saver with status 0 within a second, and nothing of
@@ -126,7 +138,9 @@ class SwaySaver : public SwayTest {
   // The saver stays: it must not end by itself while X catches up with the
   // pointer and the focus after the map.
   void ExpectStays(Process& saver, milliseconds span) {
-    EXPECT_FALSE(saver.WaitExit(span).has_value()) << "ended by itself: " << SaverErrors();
+    const std::optional<int> status = saver.WaitExit(span);
+    EXPECT_FALSE(status.has_value())
+        << "ended by itself with status " << status.value_or(-1) << ": " << SaverErrors();
   }
 
   std::string hack_;
