@@ -201,7 +201,9 @@ void FormHost::HandlePendingEvents() {
 }
 
 void FormHost::Flush() {
+  MakeCanvasIfDue();
   RestateIfDue();
+  RefocusIfDue();
   if (paintDue_) PaintAll();
   if (lampsDue_) DrawLamps();
   // Xlib reads the connection on every flush: a tick that drew nothing makes none.

@@ -93,6 +93,13 @@ class FormHost final : public desktop::FormPeer {
   // (CanvasEntry.cpp).
   void RestateLater();
   void RestateIfDue();
+  // A focus lost in the first moments taken back a little later, and the
+  // window mapped anew if refused again; the canvas made a little after the
+  // window was placed (WindowShown.cpp).
+  void RefocusLater();
+  void RefocusIfDue();
+  void MakeCanvasLater();
+  void MakeCanvasIfDue();
   // Where the lamps are drawn: the form's window, or the saver's canvas.
   Window Canvas() const { return canvas_ != None ? canvas_ : window_; }
   void Dispatch(const XEvent& event);
@@ -147,6 +154,10 @@ class FormHost final : public desktop::FormPeer {
   bool focusTaken_ = false;  // XSetInputFocus was sent once
   bool focused_ = false;     // from FocusIn and FocusOut
   Clock::time_point focusSettled_{};
+  Clock::time_point refocusAt_{};  // when to take a lost focus back
+  bool refocused_ = false;         // taken back once since the last map
+  int remaps_ = 0;
+  Clock::time_point canvasAt_{};  // when to make the canvas
   PointerTrack pointer_;
 };
 

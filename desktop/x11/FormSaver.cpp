@@ -187,7 +187,7 @@ void FormHost::SaverEvent(const XEvent& event) {
         break;
       }
       focused_ = event.type == FocusIn;
-      if (!focused_ && focusTaken_ && Clock::now() < focusSettled_) FocusNow();
+      if (!focused_ && focusTaken_ && Clock::now() < focusSettled_) RefocusLater();
       break;
     case MotionNotify:
       pointer_.Moved(event.xmotion.x_root, event.xmotion.y_root, Clock::now());
@@ -238,7 +238,8 @@ void FormHost::LayoutChanged(XEvent& event) {
 }
 
 void FormHost::Placed(int width, int height) {
-  if (canvas_ != None) return;  // the size is the canvas's
+  // The size is the canvas's, made or to be made.
+  if (canvas_ != None || canvasAt_ != Clock::time_point{}) return;
   // Where the window is on the screen: inside a frame, the event says
   // nothing of it. A window configured is a rare event; one round trip.
   int left = 0, top = 0;
@@ -252,7 +253,7 @@ void FormHost::Placed(int width, int height) {
     // whatever it asks for (sway). The panel then goes on the primary in a
     // window of its own, and the form's window stays for the keyboard,
     // hidden by the cover of the monitor it went to.
-    MakeCanvas(primary);
+    MakeCanvasLater();
     return;
   }
   SizeChanged(width, height, false);

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "Figures.h"
+#include "FocusRefuser.h"
 #include "HackRun.h"
 #include "SaverProbe.h"
 #include "SaverWatch.h"
@@ -316,6 +317,35 @@ TEST_P(SaverDesk, At192DpiThePanelIsTwiceTheSize) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Desks, SaverDesk, ::testing::Values(Kind::Bare, Kind::Openbox), KindName);
+
+// A focus lost in the first moments is taken back, but not at once: under
+// sway 1.10 every focus taken before sway had shown the window was set to
+// None again by its window manager, and taking it back at once made thousands
+// of focus events in 0.3 s, in which XWayland never showed the window.
+TEST(SaverFocus, AManagerRefusingTheFocusAtFirstIsNotFoughtAndGivesItLater) {
+  Desk& desk = DeskOf(Kind::Bare);
+  FocusRefuser refuser(desk.Display());
+  Saver saver(desk);
+  const int refused = refuser.Refuse(milliseconds(200), seconds(10));
+  EXPECT_GE(refused, 1) << "the saver took no focus in the first moments";
+  EXPECT_LE(refused, 10) << "the saver fought for the focus";
+  ASSERT_TRUE(saver.Up());
+  saver.x.Key("a");
+  saver.ExpectEndedCleanly("saver: key to exit");
+}
+
+// sway 1.10 now and then never shows a window, and refuses it the focus for
+// good: refused again after taking it back, the window is mapped anew.
+TEST(SaverFocus, AManagerRefusingTheFocusForGoodGetsTheWindowMappedAgain) {
+  Desk& desk = DeskOf(Kind::Bare);
+  FocusRefuser refuser(desk.Display());
+  Saver saver(desk);
+  const int refused = refuser.RefuseUntilMappedAgain(seconds(5));
+  EXPECT_GE(refused, 2) << "mapped anew before the focus was refused twice";
+  ASSERT_TRUE(saver.Up());
+  saver.x.Key("a");
+  saver.ExpectEndedCleanly("saver: key to exit");
+}
 
 TEST(SaverMonitors, OnThePrimaryWhereverThePointerIsOtherMonitorBlack) {
   Desk& desk = TwoMonitors(true);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -226,12 +227,15 @@ std::string SwayDesk::Install(const std::string& program) {
 
 std::vector<std::string> SwayDesk::Inside(const std::vector<std::string>& argv,
                                           const EnvVars& env) const {
+  // --root: entering a mount namespace sets the root to the namespace's own,
+  // which in a chroot (the Debian 13 root) is the machine's, not sway's.
   std::vector<std::string> line = {"nsenter",
                                    "-t",
                                    std::to_string(sway_),
                                    "-m",
                                    "-n",
                                    "-p",
+                                   "--root",
                                    "--",
                                    "setpriv",
                                    "--reuid=" + kUserArg,
@@ -338,8 +342,62 @@ void SwayDesk::SetPrimary(int output) {
   if (output < 0) {
     Run({"xrandr", "--noprimary"});
   } else {
-    Run({"xrandr", "--output", "XWAYLAND" + std::to_string(output), "--primary"});
+    // xrandr only warns of an output it does not know, and succeeds.
+    Run({"xrandr", "--output", RandrName(output), "--primary"});
   }
+  for (const RandrMonitor& m : RandrMonitors()) {
+    if (m.primary != (OutputAt(m.geometry) == output)) {
+      throw std::runtime_error("sway desk: xrandr did not set the primary: " + m.name +
+                               (m.primary ? " is flagged" : " is not flagged"));
+    }
+  }
+}
+
+// xrandr --listmonitors: " 0: +*NAME 1024/271x768/203+1280+0  NAME".
+std::vector<SwayDesk::RandrMonitor> SwayDesk::RandrMonitors() {
+  std::vector<RandrMonitor> monitors;
+  std::istringstream lines(Run({"xrandr", "--listmonitors"}));
+  std::string line;
+  std::getline(lines, line);  // "Monitors: N"
+  while (std::getline(lines, line)) {
+    std::istringstream words(line);
+    std::string index, name, geometry;
+    words >> index >> name >> geometry;
+    RandrMonitor m;
+    m.primary = name.find('*') != std::string::npos;
+    m.name = name.substr(name.find_first_not_of("+*"));
+    if (std::sscanf(geometry.c_str(), "%d/%*dx%d/%*d+%d+%d", &m.geometry.width, &m.geometry.height,
+                    &m.geometry.x, &m.geometry.y) != 4) {
+      throw std::runtime_error("sway desk: xrandr --listmonitors said \"" + line + "\"");
+    }
+    monitors.push_back(m);
+  }
+  return monitors;
+}
+
+int SwayDesk::OutputAt(const SwayOutput& geometry) const {
+  for (std::size_t i = 0; i < outputs_.size(); ++i) {
+    const SwayOutput& o = outputs_[i];
+    if (o.width == geometry.width && o.height == geometry.height && o.x == geometry.x &&
+        o.y == geometry.y) {
+      return static_cast<int>(i);
+    }
+  }
+  return -1;
+}
+
+int SwayDesk::FirstListed() {
+  const std::vector<RandrMonitor> monitors = RandrMonitors();
+  if (monitors.empty()) throw std::runtime_error("sway desk: RandR lists no monitor");
+  return OutputAt(monitors.front().geometry);
+}
+
+// By the place: XWayland's names differ between its releases.
+std::string SwayDesk::RandrName(int output) {
+  for (const RandrMonitor& m : RandrMonitors()) {
+    if (OutputAt(m.geometry) == output) return m.name;
+  }
+  throw std::runtime_error("sway desk: RandR has no monitor where " + OutputName(output) + " is");
 }
 
 std::vector<pid_t> SwayDesk::Processes() const {

@@ -16,8 +16,8 @@
 
 namespace e2e {
 
-// One output in layout coordinates: HEADLESS-1 is the first, and XWayland
-// calls it XWAYLAND0.
+// One output in layout coordinates: HEADLESS-1 is the first. XWayland names
+// it XWAYLAND0 (Xwayland 22) or HEADLESS-1 (Xwayland 24) in RandR.
 struct SwayOutput {
   int width = 0, height = 0;
   int x = 0, y = 0;
@@ -70,8 +70,13 @@ class SwayDesk {
   // sway's focus, which decides where a new managed window goes; the pointer
   // stays where it is (a move of the pointer onto an output focuses it).
   void FocusOutput(int output);
-  // RandR's primary as X clients see it; -1 for none.
+  // RandR's primary as X clients see it; -1 for none. XWayland keeps it only
+  // while it runs: lazily started, Xwayland 24 ends 10 s after its last client.
   void SetPrimary(int output);
+  // The output RandR lists first: with no primary flagged, the saver's.
+  int FirstListed();
+  // The output's name in RandR (XWAYLAND0 or HEADLESS-1, by XWayland's release).
+  std::string RandrName(int output);
 
   // Pids (as this process sees them) of the desk's live processes, and of
   // those among them whose first argument is program.
@@ -82,6 +87,13 @@ class SwayDesk {
   void Boot();           // after unshare: sway, its sockets, the pointer, XWayland
   void Stop() noexcept;  // ends every process of the desk
   void Pointer(const std::string& command);
+  struct RandrMonitor {
+    std::string name;
+    SwayOutput geometry;
+    bool primary = false;
+  };
+  std::vector<RandrMonitor> RandrMonitors();  // in RandR's order
+  int OutputAt(const SwayOutput& geometry) const;
   std::vector<std::string> Inside(const std::vector<std::string>& argv, const EnvVars& env) const;
   std::string NextLog(const std::string& name);
 

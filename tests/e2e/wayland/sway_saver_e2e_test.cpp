@@ -96,6 +96,18 @@ class SwaySaver : public SwayTest {
         },
         seconds(10), milliseconds(50));
     EXPECT_TRUE(ok) << problem;
+    if (!ok) KeepShots();
+  }
+
+  // Each output as it shows now and sway's tree, into the desk's folder.
+  void KeepShots() {
+    SwayDesk& desk = *desk_;
+    const std::string name = desk.Folder() + "/failed-" + std::to_string(runs_);
+    for (int output = 0; output < static_cast<int>(desk.Outputs().size()); ++output) {
+      WriteFile(name + "-" + SwayDesk::OutputName(output) + ".ppm",
+                desk.Run({"grim", "-t", "ppm", "-o", SwayDesk::OutputName(output), "-"}));
+    }
+    WriteFile(name + "-tree.json", desk.Sway({"-t", "get_tree"}));
   }
 
   // The input ends the saver with status 0 within a second, and nothing of
@@ -127,7 +139,9 @@ class SwaySaver : public SwayTest {
   // The saver stays: it must not end by itself while X catches up with the
   // pointer and the focus after the map.
   void ExpectStays(Process& saver, milliseconds span) {
-    EXPECT_FALSE(saver.WaitExit(span).has_value()) << "ended by itself: " << SaverErrors();
+    const std::optional<int> status = saver.WaitExit(span);
+    EXPECT_FALSE(status.has_value())
+        << "ended by itself with status " << status.value_or(-1) << ": " << SaverErrors();
   }
 
   std::string hack_;
@@ -135,24 +149,28 @@ class SwaySaver : public SwayTest {
 };
 
 TEST_F(SwaySaver, ThePanelIsOnThePrimaryWhereverSwaysFocusIs) {
+  constexpr int kAway = -1;  // the output the panel is not on
   const struct {
     const char* name;
     std::vector<SwayOutput> outputs;
-    int primary;  // RandR's; -1 for none, when the first output is the one
+    int primary;  // RandR's; -1 for none, when the one RandR lists first is the one
     int focused;  // sway's, where it puts a new window
   } cases[] = {
       {"one output", kOneOutput, -1, 0},
       {"primary left, sway's focus right", kTwoOutputs, 0, 1},
       {"primary right, sway's focus left", kTwoOutputs, 1, 0},
       {"primary right and focused", kTwoOutputs, 1, 1},
-      {"no primary, sway's focus right", kTwoOutputs, -1, 1},
+      // Xwayland 22 lists HEADLESS-1 first, Xwayland 24 under sway 1.10 HEADLESS-2.
+      {"no primary, sway's focus on the other output", kTwoOutputs, -1, kAway},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     SwayDesk& desk = Desk(c.outputs, c.primary);
-    desk.FocusOutput(c.focused);
+    const int shown = c.primary < 0 ? desk.FirstListed() : c.primary;
+    SCOPED_TRACE("the panel on " + SwayDesk::OutputName(shown));
+    desk.FocusOutput(c.focused == kAway ? 1 - shown : c.focused);
     Process saver = Start();
-    ExpectShown(c.primary < 0 ? 0 : c.primary);
+    ExpectShown(shown);
     ExpectStays(saver, milliseconds(800));
     ExpectEndedBy(saver, "a key", [&] { desk.Key("Escape"); });
     if (HasFailure()) return;
