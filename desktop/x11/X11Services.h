@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "desktop/Services.h"
-#include "desktop/x11/WavePlayer.h"
+#include "desktop/sound/WavePlayer.h"
 
 namespace desktop::x11 {
 
@@ -56,7 +56,7 @@ class X11Services final : public desktop::Services {
   std::string chime_;
   std::string appPath_;  // the executable does not move while it runs
   FormHost* host_ = nullptr;
-  WavePlayer player_;
+  sound::WavePlayer player_;
   PictureTable pictures_;
 };
 
