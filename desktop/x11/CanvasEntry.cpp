@@ -31,7 +31,7 @@ void FormHost::RestateIfDue() {
   // user's; a flip of the focus on the way is taken back, as after the map.
   const Clock::time_point settled = Clock::now() + kEntrySettle;
   pointer_.Resettle(settled);
-  if (focusSettled_ < settled) focusSettled_ = settled;
+  focus_.SettleUntil(settled);
 }
 
 }  // namespace desktop::x11

@@ -229,7 +229,7 @@ void FormHost::Dispatch(const XEvent& event) {
       if (SaverRun()) {
         // Some window managers honour the state only when asked after the map.
         SendWindowState(true, wmFullScreen_, above_ ? wmAbove_ : None);
-        if (wantFocus_) FocusNow();
+        if (focus_.Wanted()) FocusNow();
       }
       break;
     case UnmapNotify:

@@ -12,6 +12,7 @@
 
 #include "desktop/Controls.h"
 #include "desktop/MonitorCovers.h"
+#include "desktop/x11/FocusTrack.h"
 #include "desktop/x11/LampPixmaps.h"
 #include "desktop/x11/Options.h"
 #include "desktop/x11/PointerTrack.h"
@@ -143,10 +144,7 @@ class FormHost final : public desktop::FormPeer {
   // Over the primary when the window manager put the window elsewhere.
   Window canvas_ = None;
   Clock::time_point restateAt_{};  // when to ask for the full screen again
-  bool wantFocus_ = false;
-  bool focusTaken_ = false;  // XSetInputFocus was sent once
-  bool focused_ = false;     // from FocusIn and FocusOut
-  Clock::time_point focusSettled_{};
+  FocusTrack focus_;
   PointerTrack pointer_;
 };
 

@@ -5,9 +5,13 @@
 #include <X11/extensions/Xrandr.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 
 #include "desktop/Guard.h"
 #include "desktop/x11/FormHost.h"
+#include "desktop/x11/KeyCodes.h"
+#include "desktop/x11/Placement.h"
 #include "desktop/x11/X11Services.h"
 
 namespace desktop::x11 {
@@ -16,8 +20,6 @@ namespace {
 
 // Every window of the saver follows the pointer; clicks only re-read it.
 constexpr long kPointerEvents = PointerMotionMask | EnterWindowMask | ButtonPressMask;
-// How long the window may take to be mapped before the focus is counted.
-constexpr std::chrono::seconds kMapWait{2};
 
 // A 1x1 cursor with an empty mask: nothing of it is drawn.
 Cursor BlankCursor(Display* display) {
@@ -30,29 +32,6 @@ Cursor BlankCursor(Display* display) {
   const Cursor cursor = XCreatePixmapCursor(display, empty, empty, &black, &black, 0, 0);
   XFreePixmap(display, empty);
   return cursor;
-}
-
-// The toolkit's key codes for the keys whose codes are plain; the form ends
-// on any key, so the rest get 0x100 plus the keysym's low byte: never 0,
-// which would say the key was consumed.
-std::int16_t VirtualKey(KeySym keysym) {
-  if (keysym >= XK_a && keysym <= XK_z) return static_cast<std::int16_t>('A' + (keysym - XK_a));
-  if ((keysym >= XK_A && keysym <= XK_Z) || (keysym >= XK_0 && keysym <= XK_9) ||
-      keysym == XK_space) {
-    return static_cast<std::int16_t>(keysym);
-  }
-  switch (keysym) {
-    case XK_Escape:
-      return 0x1B;
-    case XK_Return:
-      return 0x0D;
-    case XK_Tab:
-      return 0x09;
-    case XK_BackSpace:
-      return 0x08;
-    default:
-      return static_cast<std::int16_t>(0x100 | (keysym & 0xFF));
-  }
 }
 
 }  // namespace
@@ -107,11 +86,9 @@ desktop::ScreenRect FormHost::PrimaryRect() {
     monitors = coverWindows_->ListMonitors();
   } catch (const desktop::PlatformError&) {
   }
-  for (const desktop::Monitor& monitor : monitors) {
-    if (monitor.primary) return monitor.rect;
-  }
   const int screen = DefaultScreen(display_);
-  return {0, 0, DisplayWidth(display_, screen), DisplayHeight(display_, screen)};
+  return PrimaryOf(monitors,
+                   {0, 0, DisplayWidth(display_, screen), DisplayHeight(display_, screen)});
 }
 
 void FormHost::PlaceOn(const desktop::ScreenRect& rect) {
@@ -131,34 +108,28 @@ void FormHost::PlaceOn(const desktop::ScreenRect& rect) {
 
 void FormHost::TakeFocus() {
   if (!SaverRun()) return;
-  if (!wantFocus_) {
-    wantFocus_ = true;
-    focusSettled_ = Clock::now() + kMapWait;
-  }
-  if (mapped_ && !focusTaken_) FocusNow();
+  focus_.Want(Clock::now());
+  if (mapped_ && !focus_.Taken()) FocusNow();
 }
 
 void FormHost::FocusNow() {
   XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
   sendDue_ = true;
-  if (focusTaken_) return;
-  focusTaken_ = true;
-  const Clock::time_point now = Clock::now();
-  focusSettled_ = now + PointerTrack::kSettle;
+  const Clock::time_point settled = Clock::now() + PointerTrack::kSettle;
+  if (!focus_.Took(settled)) return;
   // The one round trip for the pointer: its first position, now that the
   // window is mapped under it.
   Window root = None, child = None;
   int rootX = 0, rootY = 0, x = 0, y = 0;
   unsigned mask = 0;
   XQueryPointer(display_, window_, &root, &child, &rootX, &rootY, &x, &y, &mask);
-  pointer_.Start(rootX, rootY, focusSettled_);
+  pointer_.Start(rootX, rootY, settled);
 }
 
 Handle FormHost::ActiveWindow() const {
   // A flip of the focus while the window is being shown is taken back, not
   // counted (FocusOut below).
-  if (wantFocus_ && Clock::now() < focusSettled_) return WindowHandle();
-  return focused_ ? WindowHandle() : 0;
+  return focus_.Held(Clock::now()) ? WindowHandle() : 0;
 }
 
 void FormHost::CursorPos(int& x, int& y) {
@@ -186,8 +157,7 @@ void FormHost::SaverEvent(const XEvent& event) {
           event.xfocus.mode == NotifyUngrab || event.xfocus.detail == NotifyPointer) {
         break;
       }
-      focused_ = event.type == FocusIn;
-      if (!focused_ && focusTaken_ && Clock::now() < focusSettled_) FocusNow();
+      if (focus_.Changed(event.type == FocusIn, Clock::now())) FocusNow();
       break;
     case MotionNotify:
       pointer_.Moved(event.xmotion.x_root, event.xmotion.y_root, Clock::now());
@@ -212,9 +182,7 @@ void FormHost::Key(const XKeyEvent& key) {
   if (!form_ || !form_->KeyPreview) return;
   XKeyEvent copy = key;
   std::int16_t keyCode = VirtualKey(XLookupKeysym(&copy, 0));
-  const auto shift = static_cast<std::int16_t>(((key.state & ShiftMask) ? 1 : 0) |
-                                               ((key.state & ControlMask) ? 2 : 0) |
-                                               ((key.state & Mod1Mask) ? 4 : 0));
+  const std::int16_t shift = ShiftState(key.state);
   Guard([&] { form_->KeyDown(keyCode, shift); });
 }
 
@@ -245,9 +213,7 @@ void FormHost::Placed(int width, int height) {
   Window child = None;
   XTranslateCoordinates(display_, window_, DefaultRootWindow(display_), 0, 0, &left, &top, &child);
   const desktop::ScreenRect primary = PrimaryRect();
-  const bool apart = left >= primary.right || left + width <= primary.left ||
-                     top >= primary.bottom || top + height <= primary.top;
-  if (apart) {
+  if (Misses({left, top, left + width, top + height}, primary)) {
     // Some window managers place a new window on the focused monitor,
     // whatever it asks for (sway). The panel then goes on the primary in a
     // window of its own, and the form's window stays for the keyboard,
