@@ -70,11 +70,11 @@ std::string FormHost::Open(const Options& options, const char* title) {
 
   if (SaverRun()) {
     MakeSaverWindow(title);
-  } else if (options.target == Target::OwnWindow) {
+  } else if (options.mode == Mode::OwnWindow) {
     MakeOwnWindow(title);
   } else {
-    const Window target = options.target == Target::Root ? DefaultRootWindow(display_)
-                                                         : static_cast<Window>(options.window);
+    const Window target =
+        options.root ? DefaultRootWindow(display_) : static_cast<Window>(options.window);
     std::string error = Probe(target);
     if (!error.empty()) return error;
   }

@@ -13,7 +13,7 @@
 
 namespace desktop::x11 {
 
-int RunForm(const FormFactory& makeForm, Mode mode, const Options& options,
+int RunForm(const FormFactory& makeForm, const Options& options,
             const std::vector<std::string>& args, const char* appTitle) {
   // Blocked before any thread starts (the sound's too), so they arrive only here.
   sigset_t stops;
@@ -32,8 +32,8 @@ int RunForm(const FormFactory& makeForm, Mode mode, const Options& options,
     std::fprintf(stderr, "binaryledclock: cannot open display \"%s\"\n", XDisplayName(nullptr));
     return 1;
   }
-  X11Services services(CommandText(mode, args), options.chime);
-  FormHost host(display, services, mode);
+  X11Services services(CommandText(options.mode, args), options.chime);
+  FormHost host(display, services, options.mode);
   const std::string error = host.Open(options, appTitle ? appTitle : "");
   if (!error.empty()) {
     std::fprintf(stderr, "binaryledclock: %s\n", error.c_str());

@@ -20,7 +20,7 @@
 
 namespace {
 
-using desktop::x11::Target;
+using desktop::x11::Mode;
 
 std::string Join(const std::vector<std::string>& args, const char* env) {
   std::string text = "[";
@@ -32,43 +32,42 @@ TEST(HackOptions, WindowChoiceFirstMatchWins) {
   const struct {
     std::vector<std::string> args;
     const char* env;
-    Target target;
+    Mode mode;
+    bool root;
     unsigned long window;
-    bool saver = false;
   } cases[] = {
-      {{}, nullptr, Target::OwnWindow, 0},
-      {{"--root"}, nullptr, Target::Root, 0},
-      {{"-root"}, nullptr, Target::Root, 0},
-      {{"--window-id", "0x1a"}, nullptr, Target::HostWindow, 26},
-      {{"-window-id", "42"}, nullptr, Target::HostWindow, 42},
-      {{"--window-id", "0X1F"}, nullptr, Target::HostWindow, 31},
-      {{"--window-id", "4294967295"}, nullptr, Target::HostWindow, 4294967295ul},
-      {{"--root", "--window-id", "7"}, nullptr, Target::HostWindow, 7},
-      {{"--root"}, "0x2a", Target::HostWindow, 42},
-      {{"--window-id", "5"}, "17", Target::HostWindow, 17},
-      {{}, "0x00c00007", Target::HostWindow, 0xc00007},
-      {{"--root"}, "", Target::Root, 0},  // set but empty: not a window
-      {{"--saver"}, nullptr, Target::OwnWindow, 0, true},
-      {{"-saver", "--chime", "b.wav"}, nullptr, Target::OwnWindow, 0, true},
+      {{}, nullptr, Mode::OwnWindow, false, 0},
+      {{"--root"}, nullptr, Mode::HostWindow, true, 0},
+      {{"-root"}, nullptr, Mode::HostWindow, true, 0},
+      {{"--window-id", "0x1a"}, nullptr, Mode::HostWindow, false, 26},
+      {{"-window-id", "42"}, nullptr, Mode::HostWindow, false, 42},
+      {{"--window-id", "0X1F"}, nullptr, Mode::HostWindow, false, 31},
+      {{"--window-id", "4294967295"}, nullptr, Mode::HostWindow, false, 4294967295ul},
+      {{"--root", "--window-id", "7"}, nullptr, Mode::HostWindow, false, 7},
+      {{"--root"}, "0x2a", Mode::HostWindow, false, 42},
+      {{"--window-id", "5"}, "17", Mode::HostWindow, false, 17},
+      {{}, "0x00c00007", Mode::HostWindow, false, 0xc00007},
+      {{"--root"}, "", Mode::HostWindow, true, 0},  // set but empty: not a window
+      {{"--chime", "b.wav"}, "", Mode::OwnWindow, false, 0},
+      {{"--saver"}, nullptr, Mode::Saver, false, 0},
+      {{"-saver", "--chime", "b.wav"}, nullptr, Mode::Saver, false, 0},
       // Asked for by name, the saver is no guest of a leftover host variable.
-      {{"--saver"}, "0x2a", Target::OwnWindow, 0, true},
-      {{"--saver"}, "zz", Target::OwnWindow, 0, true},
+      {{"--saver"}, "0x2a", Mode::Saver, false, 0},
+      {{"--saver"}, "zz", Mode::Saver, false, 0},
   };
   for (const auto& c : cases) {
     const desktop::x11::Options options = desktop::x11::ParseOptions(c.args, c.env);
-    EXPECT_EQ(options.target, c.target) << Join(c.args, c.env);
+    EXPECT_EQ(options.mode, c.mode) << Join(c.args, c.env);
+    EXPECT_EQ(options.root, c.root) << Join(c.args, c.env);
     EXPECT_EQ(options.window, c.window) << Join(c.args, c.env);
-    EXPECT_EQ(options.saver, c.saver) << Join(c.args, c.env);
-    EXPECT_EQ(desktop::x11::ChooseMode(options),
-              c.saver ? desktop::x11::Mode::Saver : desktop::x11::Mode::Hosted)
-        << Join(c.args, c.env);
   }
 }
 
 TEST(HackOptions, ChimeVersionAndHelp) {
   auto chime = desktop::x11::ParseOptions({"--root", "--chime", "/srv/bell.wav"}, nullptr);
   EXPECT_EQ(chime.chime, "/srv/bell.wav");
-  EXPECT_EQ(chime.target, Target::Root);
+  EXPECT_EQ(chime.mode, Mode::HostWindow);
+  EXPECT_TRUE(chime.root);
   EXPECT_EQ(desktop::x11::ParseOptions({"-chime", "a b.wav"}, nullptr).chime, "a b.wav");
   EXPECT_TRUE(desktop::x11::ParseOptions({"--version"}, nullptr).version);
   EXPECT_TRUE(desktop::x11::ParseOptions({"-help"}, nullptr).help);
@@ -114,11 +113,11 @@ TEST(HackOptions, BadInputIsRefusedWithItsReason) {
 
 TEST(HackOptions, CommandTextIsTheWindowsSaversInTheSaversOwnRun) {
   using desktop::x11::CommandText;
-  using desktop::x11::Mode;
   EXPECT_EQ(CommandText(Mode::Saver, {"--saver"}), "/s");
   EXPECT_EQ(CommandText(Mode::Saver, {"--chime", "/srv/a.wav", "-saver"}), "/s");
-  EXPECT_EQ(CommandText(Mode::Hosted, {"--root", "--chime", "a.wav"}), "--root --chime a.wav");
-  EXPECT_EQ(CommandText(Mode::Hosted, {}), "");
+  EXPECT_EQ(CommandText(Mode::HostWindow, {"--root", "--chime", "a.wav"}), "--root --chime a.wav");
+  EXPECT_EQ(CommandText(Mode::OwnWindow, {"--chime", "a.wav"}), "--chime a.wav");
+  EXPECT_EQ(CommandText(Mode::OwnWindow, {}), "");
 }
 
 // The pointer the saver reports: every motion after the first moments counts,
