@@ -1,6 +1,5 @@
-// The saver's own run on X: a full-screen window on the primary monitor above
-// every other, black covers on the other monitors, no pointer anywhere, and
-// the keys, the focus and the pointer's position for Form1's watchdog.
+#include "desktop/x11/SaverWindow.h"
+
 #include <X11/Xutil.h>
 #include <X11/extensions/Xrandr.h>
 
@@ -9,10 +8,8 @@
 #include <vector>
 
 #include "desktop/Guard.h"
-#include "desktop/x11/FormHost.h"
 #include "desktop/x11/KeyCodes.h"
 #include "desktop/x11/Placement.h"
-#include "desktop/x11/X11Services.h"
 
 namespace desktop::x11 {
 
@@ -36,7 +33,16 @@ Cursor BlankCursor(Display* display) {
 
 }  // namespace
 
-void FormHost::MakeSaverWindow(const char* title) {
+SaverWindow::SaverWindow(Display* display, ProcessEnd& end) : OwnWindow(display, end) {
+  fullScreen_ = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
+}
+
+SaverWindow::~SaverWindow() {
+  covers_.reset();
+  if (canvas_ != None) XDestroyWindow(display_, canvas_);
+}
+
+std::string SaverWindow::MakeWindow(const char* title) {
   const int screen = DefaultScreen(display_);
   blank_ = BlankCursor(display_);
   int errorBase = 0;
@@ -61,10 +67,10 @@ void FormHost::MakeSaverWindow(const char* title) {
                           static_cast<unsigned>(width_), static_cast<unsigned>(height_), 0,
                           CopyFromParent, InputOutput, CopyFromParent,
                           CWBackPixel | CWCursor | CWEventMask, &attributes);
-  own_ = true;
   visual_ = DefaultVisual(display_, screen);
   depth_ = DefaultDepth(display_, screen);
-  NameOwnWindow(title);
+  fill_ = BlackPixel(display_, screen);
+  NameWindow(title);
 
   XWMHints wmHints{};
   wmHints.flags = InputHint | StateHint;
@@ -78,9 +84,10 @@ void FormHost::MakeSaverWindow(const char* title) {
                   reinterpret_cast<const unsigned char*>(motifHints), 5);
   PlaceOn(primary);
   WriteWindowState();
+  return "";
 }
 
-desktop::ScreenRect FormHost::PrimaryRect() {
+desktop::ScreenRect SaverWindow::PrimaryRect() {
   std::vector<desktop::Monitor> monitors;
   try {
     monitors = coverWindows_->ListMonitors();
@@ -91,7 +98,7 @@ desktop::ScreenRect FormHost::PrimaryRect() {
                    {0, 0, DisplayWidth(display_, screen), DisplayHeight(display_, screen)});
 }
 
-void FormHost::PlaceOn(const desktop::ScreenRect& rect) {
+void SaverWindow::PlaceOn(const desktop::ScreenRect& rect) {
   // A window manager that places new windows on the pointer's monitor keeps
   // a position the user (or program) gave; full screen then goes there too.
   XSizeHints* hints = XAllocSizeHints();
@@ -106,13 +113,37 @@ void FormHost::PlaceOn(const desktop::ScreenRect& rect) {
   sendDue_ = true;
 }
 
-void FormHost::TakeFocus() {
-  if (!SaverRun()) return;
+void SaverWindow::KeepAbove(bool above) {
+  if (coversLaid_ && !covers_->covers().empty()) {
+    coverWindows_->ForgetStack();
+    covers_->Follow(WindowHandle(), above ? desktop::kTopmost : 0);
+    sendDue_ = true;
+  }
+  OwnWindow::KeepAbove(above);
+}
+
+void SaverWindow::ShowWindow(bool shown) {
+  // Other monitors are covered only in the saver's own run: under the daemon
+  // each has its own window and hack.
+  if (shown && form_->CoverOtherMonitors && !coversLaid_) {
+    coversLaid_ = true;
+    covers_->Lay();
+  }
+  OwnWindow::ShowWindow(shown);
+}
+
+void SaverWindow::Mapped() {
+  // Some window managers honour the state only when asked after the map.
+  SendWindowState(true, fullScreen_, above_ ? wmAbove_ : None);
+  if (focus_.Wanted()) FocusNow();
+}
+
+void SaverWindow::TakeFocus() {
   focus_.Want(Clock::now());
   if (mapped_ && !focus_.Taken()) FocusNow();
 }
 
-void FormHost::FocusNow() {
+void SaverWindow::FocusNow() {
   XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
   sendDue_ = true;
   const Clock::time_point settled = Clock::now() + PointerTrack::kSettle;
@@ -126,13 +157,13 @@ void FormHost::FocusNow() {
   pointer_.Start(rootX, rootY, settled);
 }
 
-Handle FormHost::ActiveWindow() const {
+Handle SaverWindow::ActiveWindow() const {
   // A flip of the focus while the window is being shown is taken back, not
   // counted (FocusOut below).
   return focus_.Held(Clock::now()) ? WindowHandle() : 0;
 }
 
-void FormHost::CursorPos(int& x, int& y) {
+void SaverWindow::CursorPos(int& x, int& y) {
   if (!pointer_.Started()) {
     Window root = None, child = None;
     int rootX = 0, rootY = 0, winX = 0, winY = 0;
@@ -145,7 +176,7 @@ void FormHost::CursorPos(int& x, int& y) {
   pointer_.Read(x, y);
 }
 
-void FormHost::SaverEvent(const XEvent& event) {
+void SaverWindow::Event(const XEvent& event) {
   switch (event.type) {
     case KeyPress:
       if (event.xkey.window == window_) Key(event.xkey);
@@ -173,12 +204,14 @@ void FormHost::SaverEvent(const XEvent& event) {
                                event.type == randrEvent_ + RRNotify)) {
         XEvent copy = event;
         LayoutChanged(copy);
+      } else {
+        OwnWindow::Event(event);
       }
       break;
   }
 }
 
-void FormHost::Key(const XKeyEvent& key) {
+void SaverWindow::Key(const XKeyEvent& key) {
   if (!form_ || !form_->KeyPreview) return;
   XKeyEvent copy = key;
   std::int16_t keyCode = VirtualKey(XLookupKeysym(&copy, 0));
@@ -186,7 +219,7 @@ void FormHost::Key(const XKeyEvent& key) {
   Guard([&] { form_->KeyDown(keyCode, shift); });
 }
 
-void FormHost::LayoutChanged(XEvent& event) {
+void SaverWindow::LayoutChanged(XEvent& event) {
   XRRUpdateConfiguration(&event);
   // The server moves a pointer that the new layout leaves off every monitor.
   pointer_.Resettle(Clock::now() + PointerTrack::kSettle);
@@ -205,7 +238,7 @@ void FormHost::LayoutChanged(XEvent& event) {
   sendDue_ = true;
 }
 
-void FormHost::Placed(int width, int height) {
+void SaverWindow::Configured(int width, int height) {
   if (canvas_ != None) return;  // the size is the canvas's
   // Where the window is on the screen: inside a frame, the event says
   // nothing of it. A window configured is a rare event; one round trip.
@@ -224,7 +257,7 @@ void FormHost::Placed(int width, int height) {
   SizeChanged(width, height, false);
 }
 
-void FormHost::MakeCanvas(const desktop::ScreenRect& primary) {
+void SaverWindow::MakeCanvas(const desktop::ScreenRect& primary) {
   const int screen = DefaultScreen(display_);
   XSetWindowAttributes attributes;
   attributes.background_pixel = BlackPixel(display_, screen);
@@ -238,7 +271,7 @@ void FormHost::MakeCanvas(const desktop::ScreenRect& primary) {
                           CopyFromParent, InputOutput, CopyFromParent,
                           CWBackPixel | CWOverrideRedirect | CWCursor | CWEventMask, &attributes);
   XMapRaised(display_, canvas_);
-  RestateLater();
+  RetakeFullScreenSoon();
   // Above the form's window wherever it went.
   for (const Handle cover : covers_->covers()) {
     coverWindows_->StackCover(cover, desktop::kTopmost);
