@@ -2,6 +2,11 @@
 // The form in a window its host gives: the daemon's (XSCREENSAVER_WINDOW,
 // --window-id) or the root (--root). The host watches the keys and the
 // pointer and ends the program; the hack only draws and chimes.
+#include <X11/Xlib.h>
+
+#include <string>
+
+#include "desktop/Controls.h"
 #include "desktop/x11/FormHost.h"
 
 namespace desktop::x11 {

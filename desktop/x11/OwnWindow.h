@@ -2,6 +2,11 @@
 // The form in a window of our own, to try it out: named, ended by the window
 // manager's close button, kept above the others when the form asks. The
 // saver's window is one too (SaverWindow), full screen.
+#include <X11/Xlib.h>
+
+#include <string>
+
+#include "desktop/Controls.h"
 #include "desktop/x11/FormHost.h"
 
 namespace desktop::x11 {

@@ -7,6 +7,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <memory>
+#include <string>
 
 #include "desktop/sound/WavePlayer.h"
 #include "desktop/x11/FormHost.h"

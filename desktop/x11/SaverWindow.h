@@ -5,7 +5,10 @@
 // focus and the pointer's position for Form1's watchdog. Where a window
 // manager puts the window elsewhere (sway: on the focused output), the panel
 // is drawn in a canvas over the primary (CanvasEntry.cpp for sway's pointer).
+#include <X11/Xlib.h>
+
 #include <memory>
+#include <string>
 
 #include "desktop/MonitorCovers.h"
 #include "desktop/x11/FocusTrack.h"
