@@ -36,9 +36,11 @@ std::int32_t Win32Services::GetCursorPos(PointApi& point) {
 }
 
 std::int32_t Win32Services::sndPlaySoundA(const std::string& file, std::uint32_t flags) {
-  using Play = BOOL(WINAPI*)(LPCSTR, UINT);
-  static const auto play = SystemFunction<Play>("winmm.dll", "sndPlaySoundA");
-  return play(file.c_str(), flags);
+  // Looked up here, so that a missing winmm fails the caller's statement.
+  static const auto play = SystemFunction<SoundThread::Play>("winmm.dll", "sndPlaySoundA");
+  // True once the sound thread has the call: with SND_ASYNC the call's own
+  // TRUE said no more than that a play began.
+  return sound_.Hand(play, file, flags);
 }
 
 Handle Win32Services::ShellExecuteA(Handle owner, const std::string& verb, const std::string& file,

@@ -8,6 +8,7 @@
 
 #include "desktop/MonitorCovers.h"
 #include "desktop/Services.h"
+#include "desktop/win32/SoundThread.h"
 
 namespace desktop::win32 {
 
@@ -49,6 +50,7 @@ class Win32Services final : public desktop::Services {
   HWND form_ = nullptr;
   desktop::MonitorCovers* covers_ = nullptr;
   PictureTable pictures_;
+  SoundThread sound_;
 };
 
 // Handle <-> HWND, the app's plain integer and the system's pointer.

@@ -46,18 +46,22 @@ EnvVars AlsaSink::Env() const { return {{"ALSA_CONFIG_PATH", folder_ + "/sink.co
 
 EnvVars AlsaSink::NoDeviceEnv() const { return {{"ALSA_CONFIG_PATH", folder_ + "/nodevice.conf"}}; }
 
-EnvVars AlsaSink::StuckEnv() {
+std::string AlsaSink::StuckDevice() {
+  const std::string pipe = folder_ + "/" + kStuckPipe;
   if (stuckPipe_ < 0) {
-    const std::string pipe = folder_ + "/" + kStuckPipe;
     if (mkfifo(pipe.c_str(), 0600) != 0) throw std::runtime_error("AlsaSink: mkfifo " + pipe);
     // Open for reading, so the device's opening goes through; never read.
     stuckPipe_ = open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (stuckPipe_ < 0) throw std::runtime_error("AlsaSink: cannot open " + pipe);
-    WriteFile(folder_ + "/stuck.conf",
-              "pcm.!default { type file; slave.pcm { type null }; file \"" + pipe +
-                  "\"; format \"raw\" }\n");
   }
-  return {{"ALSA_CONFIG_PATH", folder_ + "/stuck.conf"}};
+  return "pcm.!default { type file; slave.pcm { type null }; file \"" + pipe +
+         "\"; format \"raw\" }\n";
+}
+
+EnvVars AlsaSink::StuckEnv() {
+  const std::string config = folder_ + "/stuck.conf";
+  if (!FileExists(config)) WriteFile(config, StuckDevice());
+  return {{"ALSA_CONFIG_PATH", config}};
 }
 
 bool AlsaSink::WaitStuck(std::chrono::milliseconds timeout) const {

@@ -15,7 +15,9 @@
 // An opening that plays nothing still counts, so Plays().size() is the number
 // of times the device was opened. A capture of a program killed mid-play holds
 // what arrived. NoDeviceEnv() gives a "default" device that cannot be opened,
-// as on a machine without sound; StuckEnv() one that stops taking samples.
+// as on a machine without sound; StuckEnv() one that stops taking samples,
+// and StuckDevice() the same device as a text for ~/.asoundrc (Wine reads
+// that, beside the machine's own configuration).
 #include <chrono>
 #include <string>
 #include <vector>
@@ -36,6 +38,8 @@ class AlsaSink {
   // The same, with a "default" device writing into a pipe the sink holds open
   // and never reads: once the pipe is full, a write to the device blocks.
   EnvVars StuckEnv();
+  // That device's definition of "default", to be written into an .asoundrc.
+  std::string StuckDevice();
   // True once that pipe holds bytes and has taken no more for a while.
   bool WaitStuck(std::chrono::milliseconds timeout) const;
   std::vector<std::string> Plays() const;  // WaveData of each capture, oldest first

@@ -33,10 +33,10 @@ class WineRun {
   void Kill();
   std::string Output() const;
   std::string Trace() const;
-
- private:
+  // The program's own process (not the launcher's), -1 when there is none.
   pid_t ProgramPid() const;
 
+ private:
   RunOptions options_;
   Process launcher_;
   Clock::time_point started_;
