@@ -28,8 +28,7 @@ int main(int argc, char** argv) {
     std::printf("binaryledclock %s\n", hack::kVersion);
     return 0;
   }
-  // The daemon's guest raises LoadHosted; the saver on its own raises Load,
-  // with Form1's start-up and watchdog.
-  const desktop::x11::Mode mode = desktop::x11::ChooseMode(options);
-  return desktop::x11::Run<app::Form1>(mode, options, args, app::kAppTitle);
+  // The saver on its own raises Load, with Form1's start-up and watchdog; in
+  // a host's window or one of its own it raises LoadHosted.
+  return desktop::x11::Run<app::Form1>(options, args, app::kAppTitle);
 }

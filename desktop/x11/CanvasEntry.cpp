@@ -5,7 +5,7 @@
 // the cover, makes sway look at what is under the pointer once it has placed
 // the window anew. A window manager makes the window full screen again at
 // once, under its cover; with none the requests reach no one.
-#include "desktop/x11/FormHost.h"
+#include "desktop/x11/SaverWindow.h"
 
 namespace desktop::x11 {
 
@@ -13,25 +13,25 @@ namespace {
 
 // Long enough for sway to have mapped the canvas, and inside the first
 // moments of the saver, in which no move is counted.
-constexpr std::chrono::milliseconds kRestateAfter{100};
+constexpr std::chrono::milliseconds kRetakeAfter{100};
 // The entry comes within a few milliseconds of the request on an idle
 // machine; a loaded one has taken over 150 ms.
 constexpr std::chrono::milliseconds kEntrySettle{250};
 
 }  // namespace
 
-void FormHost::RestateLater() { restateAt_ = Clock::now() + kRestateAfter; }
+void SaverWindow::RetakeFullScreenSoon() {
+  Later(Clock::now() + kRetakeAfter, [this] { RetakeFullScreen(); });
+}
 
-void FormHost::RestateIfDue() {
-  if (restateAt_ == Clock::time_point{} || Clock::now() < restateAt_) return;
-  restateAt_ = {};
-  SendWindowState(false, wmFullScreen_, None);
-  SendWindowState(true, wmFullScreen_, None);
+void SaverWindow::RetakeFullScreen() {
+  SendWindowState(false, fullScreen_, None);
+  SendWindowState(true, fullScreen_, None);
   // The entry brings the position X did not know, which is no move of the
   // user's; a flip of the focus on the way is taken back, as after the map.
   const Clock::time_point settled = Clock::now() + kEntrySettle;
   pointer_.Resettle(settled);
-  if (focusSettled_ < settled) focusSettled_ = settled;
+  focus_.SettleUntil(settled);
 }
 
 }  // namespace desktop::x11

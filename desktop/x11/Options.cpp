@@ -65,23 +65,22 @@ Options ParseOptions(const std::vector<std::string>& args, const char* hostWindo
       throw BadArguments(std::string("--saver cannot be used with ") +
                          (root ? "--root" : "--window-id"));
     }
-    options.saver = true;
+    options.mode = Mode::Saver;
   } else if (hostWindowVariable && *hostWindowVariable) {
     if (!ParseWindowId(hostWindowVariable, options.window)) {
       throw BadArguments(std::string("XSCREENSAVER_WINDOW \"") + hostWindowVariable +
                          "\" is not a number");
     }
-    options.target = Target::HostWindow;
+    options.mode = Mode::HostWindow;
   } else if (haveId) {
     options.window = id;
-    options.target = Target::HostWindow;
+    options.mode = Mode::HostWindow;
   } else if (root) {
-    options.target = Target::Root;
+    options.root = true;
+    options.mode = Mode::HostWindow;
   }
   return options;
 }
-
-Mode ChooseMode(const Options& options) { return options.saver ? Mode::Saver : Mode::Hosted; }
 
 std::string CommandText(Mode mode, const std::vector<std::string>& args) {
   if (mode == Mode::Saver) return "/s";

@@ -25,12 +25,17 @@ constexpr char kHelp[] =
     "and wins over --root and --window-id; with --saver it is ignored.\n"
     "A window of its own is made when none is named.\n";
 
-enum class Target { OwnWindow, HostWindow, Root };
+// The three ways the program runs, each a type of its own in the backend:
+// in a window the host gives (its window or the root), where the host
+// watches and ends the program; in a window of our own, to try it out, which
+// the user closes; the saver on its own, which watches the keys, the pointer
+// and the focus and ends itself.
+enum class Mode { HostWindow, OwnWindow, Saver };
 
 struct Options {
-  bool saver = false;  // the saver's own run; target is then OwnWindow
-  Target target = Target::OwnWindow;
-  unsigned long window = 0;  // for HostWindow
+  Mode mode = Mode::OwnWindow;
+  bool root = false;         // HostWindow: the root rather than window
+  unsigned long window = 0;  // HostWindow: the host's window
   std::string chime;         // stands in for hour.wav when not empty
   bool version = false;
   bool help = false;
@@ -45,23 +50,17 @@ class BadArguments : public std::runtime_error {
 // A window id in decimal or 0x-hex that fits in 32 bits.
 bool ParseWindowId(const std::string& text, unsigned long& id);
 
-// The first of: the host's window variable (when set and not empty),
-// --window-id, --root, a window of our own. --saver takes a window of our own
-// and ignores the variable (the user asked for the saver by name, and a
-// variable left over from a host's session must not make it a guest); with
-// --root or --window-id it is refused. Throws BadArguments.
+// The first of: the saver (--saver), the host's window variable (when set and
+// not empty), --window-id, --root, a window of our own. The saver ignores the
+// variable (the user asked for it by name, and a variable left over from a
+// host's session must not make it a guest) and refuses --root and
+// --window-id. Throws BadArguments.
 Options ParseOptions(const std::vector<std::string>& args, const char* hostWindowVariable);
-
-// The two ways the program runs: a guest whose host (the daemon) ends it, or
-// the saver that watches the keys, the pointer and the focus itself.
-enum class Mode { Hosted, Saver };
-
-Mode ChooseMode(const Options& options);
 
 // The command line as the form reads it (Services::Command). The saver's own
 // run reports the Windows spelling it is started with: --saver is the Linux
-// spelling of "/s", translated by the toolkit as it translates paths. A
-// hosted run reports the arguments as given.
+// spelling of "/s", translated by the toolkit as it translates paths. Any
+// other run reports the arguments as given.
 std::string CommandText(Mode mode, const std::vector<std::string>& args);
 
 }  // namespace desktop::x11

@@ -7,13 +7,42 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <memory>
+#include <string>
 
+#include "desktop/sound/WavePlayer.h"
 #include "desktop/x11/FormHost.h"
+#include "desktop/x11/HostWindow.h"
+#include "desktop/x11/OwnWindow.h"
+#include "desktop/x11/ProcessEnd.h"
+#include "desktop/x11/SaverWindow.h"
 #include "desktop/x11/X11Services.h"
+#include "desktop/x11/XErrors.h"
 
 namespace desktop::x11 {
 
-int RunForm(const FormFactory& makeForm, Mode mode, const Options& options,
+namespace {
+
+// The one place the run is chosen. saver: the same window's answers to the
+// watchdog, set in the saver's own run only.
+std::unique_ptr<FormHost> MakeHost(const Options& options, Display* display, ProcessEnd& end,
+                                   SaverInput*& saver) {
+  switch (options.mode) {
+    case Mode::HostWindow:
+      return std::make_unique<HostWindow>(display, end, options.root, options.window);
+    case Mode::OwnWindow:
+      return std::make_unique<OwnWindow>(display, end);
+    case Mode::Saver:
+      break;
+  }
+  auto host = std::make_unique<SaverWindow>(display, end);
+  saver = host.get();
+  return host;
+}
+
+}  // namespace
+
+int RunForm(const FormFactory& makeForm, const Options& options,
             const std::vector<std::string>& args, const char* appTitle) {
   // Blocked before any thread starts (the sound's too), so they arrive only here.
   sigset_t stops;
@@ -32,14 +61,17 @@ int RunForm(const FormFactory& makeForm, Mode mode, const Options& options,
     std::fprintf(stderr, "binaryledclock: cannot open display \"%s\"\n", XDisplayName(nullptr));
     return 1;
   }
-  X11Services services(CommandText(mode, args), options.chime);
-  FormHost host(display, services, mode);
-  const std::string error = host.Open(options, appTitle ? appTitle : "");
+  sound::WavePlayer sound;
+  ProcessEnd end(sound);
+  InstallErrorHandlers(end);
+  SaverInput* saver = nullptr;
+  const std::unique_ptr<FormHost> host = MakeHost(options, display, end, saver);
+  const std::string error = host->Open(appTitle ? appTitle : "");
   if (!error.empty()) {
     std::fprintf(stderr, "binaryledclock: %s\n", error.c_str());
     return 1;
   }
-  services.SetHost(&host);
+  X11Services services(CommandText(options.mode, args), options.chime, sound, end, *host, saver);
   std::unique_ptr<desktop::Form> form;
   try {
     form = makeForm(services);
@@ -47,23 +79,23 @@ int RunForm(const FormFactory& makeForm, Mode mode, const Options& options,
     std::fprintf(stderr, "binaryledclock: cannot make the window's form\n");
     return 1;
   }
-  host.Adopt(*form);
-  host.StartTimers();
-  host.RaiseLoad();
+  host->Adopt(*form);
+  host->StartTimers();
+  host->RaiseLoad();
 
-  pollfd watched[2] = {{host.ConnectionFd(), POLLIN, 0}, {signals, POLLIN, 0}};
+  pollfd watched[2] = {{host->ConnectionFd(), POLLIN, 0}, {signals, POLLIN, 0}};
   for (;;) {
-    const int timeout = host.EventsQueued() ? 0 : host.MillisToNextTimer();
-    if (poll(watched, 2, timeout) < 0 && errno != EINTR) services.Exit(1);
+    const int timeout = host->EventsQueued() ? 0 : host->MillisToNextTimer();
+    if (poll(watched, 2, timeout) < 0 && errno != EINTR) end.Exit(1);
     signalfd_siginfo caught;
     if (watched[1].revents && read(signals, &caught, sizeof caught) == sizeof caught) {
-      services.DieBy(static_cast<int>(caught.ssi_signo));
+      end.DieBy(static_cast<int>(caught.ssi_signo));
     }
     // The connection is read only when it has something: an idle tick makes
     // no request of the server beyond the lamps it draws.
-    if (watched[0].revents || host.EventsQueued()) host.HandlePendingEvents();
-    host.FireDueTimers();
-    host.Flush();
+    if (watched[0].revents || host->EventsQueued()) host->HandlePendingEvents();
+    host->FireDueTimers();
+    host->Flush();
   }
 }
 

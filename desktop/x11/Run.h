@@ -13,17 +13,17 @@ namespace desktop::x11 {
 
 using FormFactory = std::function<std::unique_ptr<desktop::Form>(desktop::Services&)>;
 
-// Returns only when it cannot start: 1 after a line on stderr. Otherwise the
-// process ends inside, with 0, on SIGTERM, SIGINT or the window's end, and
-// in the saver's own run when the form ends it.
-int RunForm(const FormFactory& makeForm, Mode mode, const Options& options,
+// Runs the form as options.mode says. Returns only when it cannot start: 1
+// after a line on stderr. Otherwise the process ends inside, with 0, on
+// SIGTERM, SIGINT or the window's end, and in the saver's own run when the
+// form ends it.
+int RunForm(const FormFactory& makeForm, const Options& options,
             const std::vector<std::string>& args, const char* appTitle);
 
 template <class F>
-int Run(Mode mode, const Options& options, const std::vector<std::string>& args,
-        const char* appTitle) {
+int Run(const Options& options, const std::vector<std::string>& args, const char* appTitle) {
   return RunForm([](desktop::Services& os) { return std::unique_ptr<desktop::Form>(new F(os)); },
-                 mode, options, args, appTitle);
+                 options, args, appTitle);
 }
 
 }  // namespace desktop::x11

@@ -7,7 +7,11 @@
 // later); a managed window now and then too, and an unmap and map showed it.
 // So the canvas is made a little after the placement, and a form's window
 // that the window manager keeps refusing the focus is mapped anew.
-#include "desktop/x11/FormHost.h"
+#include <X11/Xlib.h>
+
+#include <chrono>
+
+#include "desktop/x11/SaverWindow.h"
 
 namespace desktop::x11 {
 
@@ -25,14 +29,15 @@ constexpr int kRemaps = 3;
 
 }  // namespace
 
-void FormHost::RefocusLater() {
-  if (refocusAt_ == Clock::time_point{}) refocusAt_ = Clock::now() + kRefocusAfter;
+void SaverWindow::RefocusSoon() {
+  if (refocusDue_) return;
+  refocusDue_ = true;
+  Later(Clock::now() + kRefocusAfter, [this] { Refocus(); });
 }
 
-void FormHost::RefocusIfDue() {
-  if (refocusAt_ == Clock::time_point{} || Clock::now() < refocusAt_) return;
-  refocusAt_ = {};
-  if (focused_) return;  // the window manager gave it back meanwhile
+void SaverWindow::Refocus() {
+  refocusDue_ = false;
+  if (focus_.Focused()) return;  // the window manager gave it back meanwhile
   if (!refocused_ || remaps_ >= kRemaps) {
     refocused_ = true;
     FocusNow();
@@ -44,17 +49,17 @@ void FormHost::RefocusIfDue() {
   XUnmapWindow(display_, window_);
   XMapRaised(display_, window_);  // the map takes the focus again
   const Clock::time_point settled = Clock::now() + PointerTrack::kSettle;
-  if (focusSettled_ < settled) focusSettled_ = settled;
+  focus_.SettleUntil(settled);
   pointer_.Resettle(settled);
   sendDue_ = true;
 }
 
-void FormHost::MakeCanvasLater() { canvasAt_ = Clock::now() + kCanvasAfter; }
-
-void FormHost::MakeCanvasIfDue() {
-  if (canvasAt_ == Clock::time_point{} || Clock::now() < canvasAt_) return;
-  canvasAt_ = {};
-  MakeCanvas(PrimaryRect());
+void SaverWindow::MakeCanvasSoon() {
+  canvasDue_ = true;
+  Later(Clock::now() + kCanvasAfter, [this] {
+    canvasDue_ = false;
+    MakeCanvas(PrimaryRect());
+  });
 }
 
 }  // namespace desktop::x11

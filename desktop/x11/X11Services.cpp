@@ -1,13 +1,10 @@
 #include "desktop/x11/X11Services.h"
 
-#include <pthread.h>
-#include <signal.h>
-#include <unistd.h>
-
 #include <ctime>
+#include <exception>
+#include <utility>
 
 #include "desktop/x11/ChimeFiles.h"
-#include "desktop/x11/FormHost.h"
 #include "desktop/x11/WallClock.h"
 
 namespace desktop::x11 {
@@ -20,61 +17,47 @@ namespace {
 
 }  // namespace
 
-X11Services::X11Services(std::string command, std::string chime)
-    : command_(std::move(command)), chime_(std::move(chime)) {}
-
-void X11Services::Exit(int code) {
-  player_.Stop();
-  _exit(code);
-}
-
-void X11Services::DieBy(int signal) {
-  player_.StopWithoutWaiting();
-  struct sigaction action = {};
-  action.sa_handler = SIG_DFL;
-  sigemptyset(&action.sa_mask);
-  sigaction(signal, &action, nullptr);
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, signal);
-  raise(signal);  // pending while blocked; delivered by the unblocking
-  pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
-  _exit(128 + signal);  // the shell's code for it, should the signal not end us
-}
+X11Services::X11Services(std::string command, std::string chime, sound::WavePlayer& sound,
+                         ProcessEnd& end, FormWindow& window, SaverInput* saver)
+    : command_(std::move(command)),
+      chime_(std::move(chime)),
+      sound_(sound),
+      end_(end),
+      window_(window),
+      saver_(saver) {}
 
 std::int32_t X11Services::SetWindowPos(Handle window, Handle insertAfter, std::int32_t,
                                        std::int32_t, std::int32_t, std::int32_t, std::uint32_t) {
-  if (!host_ || window != host_->WindowHandle())
-    throw PlatformError("SetWindowPos: no such window");
-  host_->KeepAbove(insertAfter == -1);
+  if (window != window_.WindowHandle()) throw PlatformError("SetWindowPos: no such window");
+  window_.KeepAbove(insertAfter == -1);
   return 1;
 }
 
-FormHost& X11Services::SaverHost(const char* operation) {
-  if (!host_ || !host_->SaverRun()) NotHere(operation);
-  return *host_;
+SaverInput& X11Services::Saver(const char* operation) {
+  if (!saver_) NotHere(operation);
+  return *saver_;
 }
 
 std::int32_t X11Services::SetForegroundWindow(Handle window) {
-  FormHost& host = SaverHost("SetForegroundWindow");
-  if (window != host.WindowHandle()) throw PlatformError("SetForegroundWindow: no such window");
-  host.TakeFocus();
+  SaverInput& saver = Saver("SetForegroundWindow");
+  if (window != window_.WindowHandle()) throw PlatformError("SetForegroundWindow: no such window");
+  saver.TakeFocus();
   return 1;
 }
 
 Handle X11Services::SetActiveWindow(Handle window) {
-  FormHost& host = SaverHost("SetActiveWindow");
-  if (window != host.WindowHandle()) throw PlatformError("SetActiveWindow: no such window");
-  const Handle before = host.ActiveWindow();
-  host.TakeFocus();
+  SaverInput& saver = Saver("SetActiveWindow");
+  if (window != window_.WindowHandle()) throw PlatformError("SetActiveWindow: no such window");
+  const Handle before = saver.ActiveWindow();
+  saver.TakeFocus();
   return before;
 }
 
-Handle X11Services::GetActiveWindow() { return SaverHost("GetActiveWindow").ActiveWindow(); }
+Handle X11Services::GetActiveWindow() { return Saver("GetActiveWindow").ActiveWindow(); }
 
 std::int32_t X11Services::GetCursorPos(PointApi& point) {
   int x = 0, y = 0;
-  SaverHost("GetCursorPos").CursorPos(x, y);
+  Saver("GetCursorPos").CursorPos(x, y);
   point.x = x;
   point.y = y;
   return 1;
@@ -82,7 +65,7 @@ std::int32_t X11Services::GetCursorPos(PointApi& point) {
 
 std::int32_t X11Services::sndPlaySoundA(const std::string& file, std::uint32_t) {
   // Always asynchronous; a failure to play is silent, as the caller expects.
-  return player_.Play(Posix(file)) ? 1 : 0;
+  return sound_.Play(Posix(file)) ? 1 : 0;
 }
 
 Handle X11Services::ShellExecuteA(Handle, const std::string&, const std::string&,
@@ -94,9 +77,7 @@ std::string X11Services::Command() { return command_; }
 
 int X11Services::MsgBox(const std::string&, int) { NotHere("MsgBox"); }
 
-void X11Services::DoEvents() {
-  if (host_) host_->HandlePendingEvents();
-}
+void X11Services::DoEvents() { window_.HandlePendingEvents(); }
 
 const std::string& X11Services::AppPath() {
   if (appPath_.empty()) {
@@ -124,6 +105,6 @@ TimeOfDay X11Services::Now() {
 
 Picture X11Services::LoadPicture(Asset asset) { return pictures_.For(asset); }
 
-void X11Services::End() { Exit(0); }
+void X11Services::End() { end_.Exit(0); }
 
 }  // namespace desktop::x11

@@ -1,31 +1,23 @@
 #pragma once
 // The services of a Linux desktop: the clock, the program's folder and its
 // chime, sound, and the end. Activation and the cursor are answered in the
-// saver's own run and belong to the host under a daemon; prompts and the
-// shell are not here.
-#include <memory>
+// saver's own run and belong to the host elsewhere; prompts and the shell
+// are not here.
 #include <string>
-#include <vector>
 
 #include "desktop/Services.h"
-#include "desktop/x11/WavePlayer.h"
+#include "desktop/sound/WavePlayer.h"
+#include "desktop/x11/ProcessEnd.h"
+#include "desktop/x11/WindowCalls.h"
 
 namespace desktop::x11 {
 
-class FormHost;
-
 class X11Services final : public desktop::Services {
  public:
-  // command: what Command() reports (CommandText).
-  X11Services(std::string command, std::string chime);
-
-  void SetHost(FormHost* host) { host_ = host; }
-  // Stops the sound, waiting for it a moment at most, and ends the process
-  // with code.
-  [[noreturn]] void Exit(int code);
-  // Tells the sound to stop and dies by signal without waiting, so that the
-  // parent sees the status it expects of a program that caught it.
-  [[noreturn]] void DieBy(int signal);
+  // command: what Command() reports (CommandText). saver: the saver's own
+  // run's answers, nullptr in any other run.
+  X11Services(std::string command, std::string chime, sound::WavePlayer& sound, ProcessEnd& end,
+              FormWindow& window, SaverInput* saver);
 
   std::int32_t SetWindowPos(Handle window, Handle insertAfter, std::int32_t x, std::int32_t y,
                             std::int32_t cx, std::int32_t cy, std::uint32_t flags) override;
@@ -48,15 +40,17 @@ class X11Services final : public desktop::Services {
 
  private:
   std::string Posix(const std::string& path);
-  // The host, when it runs the saver on its own; otherwise these calls
-  // belong to the daemon and throw.
-  FormHost& SaverHost(const char* operation);
+  // The saver's answers; in any other run these calls belong to the host and
+  // throw.
+  SaverInput& Saver(const char* operation);
 
   std::string command_;
   std::string chime_;
   std::string appPath_;  // the executable does not move while it runs
-  FormHost* host_ = nullptr;
-  WavePlayer player_;
+  sound::WavePlayer& sound_;
+  ProcessEnd& end_;
+  FormWindow& window_;
+  SaverInput* saver_;
   PictureTable pictures_;
 };
 

@@ -9,13 +9,13 @@
 #include <string>
 #include <string_view>
 
-#include "desktop/x11/sound/WaveFile.h"
+#include "desktop/sound/WaveFile.h"
 #include "tests/sound/WaveBytes.h"
 
 namespace {
 
-using desktop::x11::SampleFormat;
-using desktop::x11::WaveSamples;
+using desktop::sound::SampleFormat;
+using desktop::sound::WaveSamples;
 
 void Check(bool ok, const char* rule, std::size_t size) {
   if (ok) return;
@@ -47,10 +47,11 @@ bool SameLayout(const WaveSamples& a, const WaveSamples& b) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  const std::optional<WaveSamples> wave = desktop::x11::ReadWave(bytes);
+  const std::optional<WaveSamples> wave = desktop::sound::ReadWave(bytes);
   if (!wave) return 0;
-  Check(wave->channels >= 1 && wave->channels <= desktop::x11::kMaxChannels, "channels", size);
-  Check(wave->rate >= desktop::x11::kMinRate && wave->rate <= desktop::x11::kMaxRate, "rate", size);
+  Check(wave->channels >= 1 && wave->channels <= desktop::sound::kMaxChannels, "channels", size);
+  Check(wave->rate >= desktop::sound::kMinRate && wave->rate <= desktop::sound::kMaxRate, "rate",
+        size);
   Check(wave->frameBytes == wave->channels * BitsOf(wave->format) / 8, "frame size", size);
   Check(wave->size > 0 && wave->size % wave->frameBytes == 0, "whole frames", size);
   Check(wave->offset >= 20 && wave->offset <= size && wave->size <= size - wave->offset,
@@ -61,13 +62,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       "fmt ", wave_bytes::FmtBody(tag, wave->channels, wave->rate, BitsOf(wave->format)));
   const std::string samples(bytes.substr(wave->offset, wave->size));
   const std::string plain = wave_bytes::Riff(fmt + wave_bytes::Chunk("data", samples));
-  const std::optional<WaveSamples> again = desktop::x11::ReadWave(plain);
+  const std::optional<WaveSamples> again = desktop::sound::ReadWave(plain);
   Check(again && SameLayout(*again, *wave) && again->offset == 44 && again->size == wave->size,
         "a plain file of the same samples reads the same", size);
 
   const std::size_t cut = samples.size() / 2;
   const std::size_t whole = cut - cut % wave->frameBytes;
-  const std::optional<WaveSamples> shorter = desktop::x11::ReadWave(plain.substr(0, 44 + cut));
+  const std::optional<WaveSamples> shorter = desktop::sound::ReadWave(plain.substr(0, 44 + cut));
   Check(whole == 0 ? !shorter : shorter && SameLayout(*shorter, *wave) && shorter->size == whole,
         "a cut file plays its whole frames", size);
   return 0;

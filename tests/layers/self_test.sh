@@ -7,9 +7,10 @@ output=$("$here/check_layers.sh" "$here/fixture" 2>&1)
 [ $? -ne 0 ] || { echo "a tree of bad includes passed"; exit 1; }
 expected=("app/ includes no backend or test code" "app/ compiles the same for every host"
   "codec/ includes no platform header" "the toolkit includes no platform header"
-  "desktop/x11 does not include its siblings")
+  "desktop/x11 does not include its siblings" "desktop/sound includes only itself"
+  "desktop/sound includes no X11 or Windows header")
 for rule in "${expected[@]}"; do
   grep -qF "$rule:" <<<"$output" || { echo "not reported: $rule"; echo "$output"; exit 1; }
 done
-grep -qF "5 layering rule(s) broken" <<<"$output" || { echo "extra rules reported"; echo "$output"; exit 1; }
+grep -qF "7 layering rule(s) broken" <<<"$output" || { echo "extra rules reported"; echo "$output"; exit 1; }
 echo "every broken rule reported, kept ones passed"

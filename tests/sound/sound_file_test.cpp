@@ -9,12 +9,12 @@
 #include <optional>
 #include <string>
 
-#include "desktop/x11/sound/SoundFile.h"
+#include "desktop/sound/SoundFile.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using desktop::x11::ReadSoundFile;
+using desktop::sound::ReadSoundFile;
 
 class SoundFile : public ::testing::Test {
  protected:
@@ -42,7 +42,7 @@ TEST_F(SoundFile, ReadsRegularFilesWhole) {
     std::size_t cap;
     std::optional<std::string> expected;
   } cases[] = {
-      {"a regular file", file, desktop::x11::kMaxSoundFileBytes, bytes},
+      {"a regular file", file, desktop::sound::kMaxSoundFileBytes, bytes},
       {"exactly at the cap", file, bytes.size(), bytes},
       {"a link to a regular file", (dir_ / "link.wav").string(), 100, bytes},
       {"an empty file", Put("empty.wav", ""), 100, std::string()},

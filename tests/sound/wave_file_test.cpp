@@ -4,14 +4,14 @@
 #include <optional>
 #include <string>
 
-#include "desktop/x11/sound/WaveFile.h"
+#include "desktop/sound/WaveFile.h"
 #include "tests/sound/WaveBytes.h"
 
 namespace {
 
-using desktop::x11::ReadWave;
-using desktop::x11::SampleFormat;
-using desktop::x11::WaveSamples;
+using desktop::sound::ReadWave;
+using desktop::sound::SampleFormat;
+using desktop::sound::WaveSamples;
 using namespace wave_bytes;
 
 const std::string kPcm16 = Chunk("fmt ", FmtBody(1, 1, 22050, 16));
@@ -136,9 +136,9 @@ TEST(WaveFile, RefusesWhatIsNoPlayableWave) {
 }
 
 TEST(WaveFile, RatesAndChannelsAtTheirLimitsPlay) {
-  EXPECT_TRUE(ReadWave(Wave(1, 1, desktop::x11::kMinRate, 16, Samples(4))));
-  EXPECT_TRUE(ReadWave(Wave(1, 1, desktop::x11::kMaxRate, 16, Samples(4))));
-  EXPECT_TRUE(ReadWave(Wave(1, desktop::x11::kMaxChannels, 22050, 8, Samples(32))));
+  EXPECT_TRUE(ReadWave(Wave(1, 1, desktop::sound::kMinRate, 16, Samples(4))));
+  EXPECT_TRUE(ReadWave(Wave(1, 1, desktop::sound::kMaxRate, 16, Samples(4))));
+  EXPECT_TRUE(ReadWave(Wave(1, desktop::sound::kMaxChannels, 22050, 8, Samples(32))));
 }
 
 }  // namespace

@@ -14,14 +14,14 @@
 #include <thread>
 #include <vector>
 
-#include "desktop/x11/WavePlayer.h"
+#include "desktop/sound/WavePlayer.h"
 #include "tests/sound/FifoSink.h"
 #include "tests/sound/WaveBytes.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using desktop::x11::WavePlayer;
+using desktop::sound::WavePlayer;
 using namespace wave_bytes;
 using std::chrono::milliseconds;
 using std::chrono::seconds;

@@ -9,7 +9,10 @@
 #include <fstream>
 #include <string>
 
+#include "X11ScriptedWindow.h"
+#include "desktop/sound/WavePlayer.h"
 #include "desktop/x11/ChimeFiles.h"
+#include "desktop/x11/ProcessEnd.h"
 #include "desktop/x11/X11Services.h"
 
 namespace {
@@ -113,7 +116,10 @@ TEST_F(ChimeFolder, OnlyReadableRegularFilesAreFound) {
 
 TEST_F(ChimeFolder, ServicesLookUpTheChimeTheAppNames) {
   // The app's own join: its folder, then "\hour.wav"; --chime names the file.
-  desktop::x11::X11Services services({}, folder + "/bell.wav");
+  desktop::sound::WavePlayer sound;
+  desktop::x11::ProcessEnd end(sound);
+  x11test::ScriptedWindow window;
+  desktop::x11::X11Services services({}, folder + "/bell.wav", sound, end, window, nullptr);
   const std::string chime = services.AppPath() + "\\hour.wav";
   EXPECT_EQ(services.Dir(chime, 0), "") << "not there yet";
   Write("bell.wav");

@@ -1,19 +1,26 @@
 // The X11 backend's rules that need no display: the command line and the
 // host's window variable, the DPI from the resource text, the fit of the
-// panel in a small window, the pointer the saver reports.
+// panel in a small window, the pointer and the focus the saver reports, the
+// keys it hands on, where its window belongs.
+#include <X11/keysym.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "desktop/x11/FocusTrack.h"
+#include "desktop/x11/KeyCodes.h"
 #include "desktop/x11/Options.h"
 #include "desktop/x11/PanelFit.h"
+#include "desktop/x11/Placement.h"
 #include "desktop/x11/PointerTrack.h"
 #include "desktop/x11/ResourceDpi.h"
 
 namespace {
 
-using desktop::x11::Target;
+using desktop::x11::Mode;
 
 std::string Join(const std::vector<std::string>& args, const char* env) {
   std::string text = "[";
@@ -25,43 +32,42 @@ TEST(HackOptions, WindowChoiceFirstMatchWins) {
   const struct {
     std::vector<std::string> args;
     const char* env;
-    Target target;
+    Mode mode;
+    bool root;
     unsigned long window;
-    bool saver = false;
   } cases[] = {
-      {{}, nullptr, Target::OwnWindow, 0},
-      {{"--root"}, nullptr, Target::Root, 0},
-      {{"-root"}, nullptr, Target::Root, 0},
-      {{"--window-id", "0x1a"}, nullptr, Target::HostWindow, 26},
-      {{"-window-id", "42"}, nullptr, Target::HostWindow, 42},
-      {{"--window-id", "0X1F"}, nullptr, Target::HostWindow, 31},
-      {{"--window-id", "4294967295"}, nullptr, Target::HostWindow, 4294967295ul},
-      {{"--root", "--window-id", "7"}, nullptr, Target::HostWindow, 7},
-      {{"--root"}, "0x2a", Target::HostWindow, 42},
-      {{"--window-id", "5"}, "17", Target::HostWindow, 17},
-      {{}, "0x00c00007", Target::HostWindow, 0xc00007},
-      {{"--root"}, "", Target::Root, 0},  // set but empty: not a window
-      {{"--saver"}, nullptr, Target::OwnWindow, 0, true},
-      {{"-saver", "--chime", "b.wav"}, nullptr, Target::OwnWindow, 0, true},
+      {{}, nullptr, Mode::OwnWindow, false, 0},
+      {{"--root"}, nullptr, Mode::HostWindow, true, 0},
+      {{"-root"}, nullptr, Mode::HostWindow, true, 0},
+      {{"--window-id", "0x1a"}, nullptr, Mode::HostWindow, false, 26},
+      {{"-window-id", "42"}, nullptr, Mode::HostWindow, false, 42},
+      {{"--window-id", "0X1F"}, nullptr, Mode::HostWindow, false, 31},
+      {{"--window-id", "4294967295"}, nullptr, Mode::HostWindow, false, 4294967295ul},
+      {{"--root", "--window-id", "7"}, nullptr, Mode::HostWindow, false, 7},
+      {{"--root"}, "0x2a", Mode::HostWindow, false, 42},
+      {{"--window-id", "5"}, "17", Mode::HostWindow, false, 17},
+      {{}, "0x00c00007", Mode::HostWindow, false, 0xc00007},
+      {{"--root"}, "", Mode::HostWindow, true, 0},  // set but empty: not a window
+      {{"--chime", "b.wav"}, "", Mode::OwnWindow, false, 0},
+      {{"--saver"}, nullptr, Mode::Saver, false, 0},
+      {{"-saver", "--chime", "b.wav"}, nullptr, Mode::Saver, false, 0},
       // Asked for by name, the saver is no guest of a leftover host variable.
-      {{"--saver"}, "0x2a", Target::OwnWindow, 0, true},
-      {{"--saver"}, "zz", Target::OwnWindow, 0, true},
+      {{"--saver"}, "0x2a", Mode::Saver, false, 0},
+      {{"--saver"}, "zz", Mode::Saver, false, 0},
   };
   for (const auto& c : cases) {
     const desktop::x11::Options options = desktop::x11::ParseOptions(c.args, c.env);
-    EXPECT_EQ(options.target, c.target) << Join(c.args, c.env);
+    EXPECT_EQ(options.mode, c.mode) << Join(c.args, c.env);
+    EXPECT_EQ(options.root, c.root) << Join(c.args, c.env);
     EXPECT_EQ(options.window, c.window) << Join(c.args, c.env);
-    EXPECT_EQ(options.saver, c.saver) << Join(c.args, c.env);
-    EXPECT_EQ(desktop::x11::ChooseMode(options),
-              c.saver ? desktop::x11::Mode::Saver : desktop::x11::Mode::Hosted)
-        << Join(c.args, c.env);
   }
 }
 
 TEST(HackOptions, ChimeVersionAndHelp) {
   auto chime = desktop::x11::ParseOptions({"--root", "--chime", "/srv/bell.wav"}, nullptr);
   EXPECT_EQ(chime.chime, "/srv/bell.wav");
-  EXPECT_EQ(chime.target, Target::Root);
+  EXPECT_EQ(chime.mode, Mode::HostWindow);
+  EXPECT_TRUE(chime.root);
   EXPECT_EQ(desktop::x11::ParseOptions({"-chime", "a b.wav"}, nullptr).chime, "a b.wav");
   EXPECT_TRUE(desktop::x11::ParseOptions({"--version"}, nullptr).version);
   EXPECT_TRUE(desktop::x11::ParseOptions({"-help"}, nullptr).help);
@@ -107,11 +113,11 @@ TEST(HackOptions, BadInputIsRefusedWithItsReason) {
 
 TEST(HackOptions, CommandTextIsTheWindowsSaversInTheSaversOwnRun) {
   using desktop::x11::CommandText;
-  using desktop::x11::Mode;
   EXPECT_EQ(CommandText(Mode::Saver, {"--saver"}), "/s");
   EXPECT_EQ(CommandText(Mode::Saver, {"--chime", "/srv/a.wav", "-saver"}), "/s");
-  EXPECT_EQ(CommandText(Mode::Hosted, {"--root", "--chime", "a.wav"}), "--root --chime a.wav");
-  EXPECT_EQ(CommandText(Mode::Hosted, {}), "");
+  EXPECT_EQ(CommandText(Mode::HostWindow, {"--root", "--chime", "a.wav"}), "--root --chime a.wav");
+  EXPECT_EQ(CommandText(Mode::OwnWindow, {"--chime", "a.wav"}), "--chime a.wav");
+  EXPECT_EQ(CommandText(Mode::OwnWindow, {}), "");
 }
 
 // The pointer the saver reports: every motion after the first moments counts,
@@ -168,6 +174,193 @@ TEST(PointerTrack, ReportsMovesAbsorbsSettlingAndClickJumps) {
   track.Read(x, y);
   EXPECT_EQ(x, 100);
   EXPECT_EQ(y, 100);
+}
+
+// The focus the watchdog is told of: each case is a story of the window's
+// focus events, with what GetActiveWindow would say and whether a FocusOut
+// is taken back.
+TEST(FocusTrack, SettlesBeforeAFlipCounts) {
+  using desktop::x11::FocusTrack;
+  enum Step { Want, Take, SettleUntil, In, Out, Held, NotHeld };
+  struct Event {
+    Step step;
+    int ms;               // when it happens
+    int settledMs = 0;    // for Take and SettleUntil
+    bool result = false;  // Take: the first take; In and Out: taken back
+  };
+  const struct {
+    const char* name;
+    std::vector<Event> events;
+  } cases[] = {
+      {"never asked for: only the events count",
+       {{In, 10}, {Held, 10}, {Out, 20}, {NotHeld, 20}, {NotHeld, 0}}},
+      {"asked for and not yet mapped: held for the map wait, lost or not",
+       {{Want, 0}, {Out, 100}, {Held, 1999}, {NotHeld, 2000}, {Want, 1500}, {NotHeld, 2000}}},
+      {"a flip in the first moments is taken back; one after them counts",
+       {{Want, 0},
+        {Take, 50, 350, true},
+        {In, 60},
+        {Out, 100, 0, true},
+        {Held, 100},
+        {In, 110},
+        {Out, 349, 0, true},
+        {Out, 350},
+        {NotHeld, 350}}},
+      {"the first take ends the map wait early; a later one changes nothing",
+       {{Want, 0}, {Take, 10, 310, true}, {Take, 300, 900}, {Held, 309}, {NotHeld, 310}}},
+      {"a declared settling extends the first moments and never shortens them",
+       {{Want, 0},
+        {Take, 0, 300, true},
+        {SettleUntil, 250, 500},
+        {Out, 450, 0, true},
+        {SettleUntil, 460, 200},
+        {Out, 499, 0, true},
+        {Out, 500},
+        {NotHeld, 500}}},
+      {"focus held after the moments stays held until a FocusOut",
+       {{Want, 0},
+        {Take, 0, 300, true},
+        {In, 5},
+        {Held, 100000},
+        {Out, 100001},
+        {NotHeld, 100001}}},
+  };
+  const FocusTrack::Clock::time_point t0{};
+  const auto at = [&](int ms) { return t0 + std::chrono::milliseconds(ms); };
+  for (const auto& c : cases) {
+    FocusTrack focus;
+    for (std::size_t i = 0; i < c.events.size(); ++i) {
+      const Event& e = c.events[i];
+      const std::string where = std::string(c.name) + ", step " + std::to_string(i + 1);
+      switch (e.step) {
+        case Want:
+          focus.Want(at(e.ms));
+          break;
+        case Take:
+          EXPECT_EQ(focus.Took(at(e.settledMs)), e.result) << where;
+          break;
+        case SettleUntil:
+          focus.SettleUntil(at(e.settledMs));
+          break;
+        case In:
+        case Out:
+          EXPECT_EQ(focus.Changed(e.step == In, at(e.ms)), e.result) << where;
+          break;
+        case Held:
+        case NotHeld:
+          EXPECT_EQ(focus.Held(at(e.ms)), e.step == Held) << where;
+          break;
+      }
+    }
+  }
+}
+
+TEST(KeyCodes, PlainKeysAsWindowsCodesThemAnyOtherNeverZero) {
+  const struct {
+    unsigned long keysym;
+    std::int16_t code;
+  } cases[] = {
+      {XK_a, 'A'},
+      {XK_z, 'Z'},
+      {XK_A, 'A'},
+      {XK_Z, 'Z'},
+      {XK_0, '0'},
+      {XK_9, '9'},
+      {XK_space, 0x20},
+      {XK_Escape, 0x1B},
+      {XK_Return, 0x0D},
+      {XK_Tab, 0x09},
+      {XK_BackSpace, 0x08},
+      // Just outside the plain ranges: no letter or digit code.
+      {XK_at, 0x140},
+      {XK_bracketleft, 0x15B},
+      {XK_grave, 0x160},
+      {XK_braceleft, 0x17B},
+      {XK_slash, 0x12F},
+      {XK_colon, 0x13A},
+      {XK_F1, 0x1BE},
+      {XK_Shift_L, 0x1E1},
+      {XK_Alt_L, 0x1E9},
+      {XK_KP_Enter, 0x18D},
+      {XK_Left, 0x151},
+      {0, 0x100},  // NoSymbol: a key without a symbol still ends the saver
+      {XK_adiaeresis, 0x1E4},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(desktop::x11::VirtualKey(c.keysym), c.code) << "keysym 0x" << std::hex << c.keysym;
+  }
+}
+
+TEST(KeyCodes, ShiftStateCountsShiftCtrlAndAltOnly) {
+  // The core protocol's modifier bits (X.h, whose None the test framework
+  // cannot meet).
+  enum : unsigned {
+    ShiftMask = 1 << 0,
+    LockMask = 1 << 1,
+    ControlMask = 1 << 2,
+    Mod1Mask = 1 << 3,
+    Mod2Mask = 1 << 4,
+    Mod4Mask = 1 << 6,
+    Button1Mask = 1 << 8,
+  };
+  const struct {
+    unsigned state;
+    std::int16_t shift;
+  } cases[] = {
+      {0, 0},
+      {ShiftMask, 1},
+      {ControlMask, 2},
+      {Mod1Mask, 4},
+      {ShiftMask | ControlMask | Mod1Mask, 7},
+      {LockMask | Mod2Mask | Mod4Mask | Button1Mask, 0},  // Caps and Num Lock, Super, a button
+      {ShiftMask | LockMask | Mod2Mask, 1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(desktop::x11::ShiftState(c.state), c.shift) << "state 0x" << std::hex << c.state;
+  }
+}
+
+TEST(Placement, PrimaryIsTheFlaggedMonitorOrTheScreen) {
+  using desktop::Monitor;
+  using desktop::ScreenRect;
+  const ScreenRect screen{0, 0, 3200, 1080};
+  const ScreenRect left{0, 0, 1920, 1080}, right{1920, 0, 3200, 1024};
+  const struct {
+    const char* name;
+    std::vector<Monitor> monitors;
+    ScreenRect primary;
+  } cases[] = {
+      {"none listed", {}, screen},
+      {"the flagged one, wherever it is listed", {{left, false}, {right, true}}, right},
+      {"none flagged", {{left, false}, {right, false}}, screen},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(desktop::x11::PrimaryOf(c.monitors, screen), c.primary) << c.name;
+  }
+}
+
+TEST(Placement, AWindowMissesThePrimaryOnlyWithNoPixelOnIt) {
+  const desktop::ScreenRect primary{100, 50, 1380, 770};
+  const struct {
+    const char* name;
+    desktop::ScreenRect window;
+    bool misses;
+  } cases[] = {
+      {"on it", primary, false},
+      {"larger, over it", {0, 0, 3000, 2000}, false},
+      {"right of it, touching", {1380, 50, 2660, 770}, true},
+      {"one pixel onto it from the right", {1379, 50, 2659, 770}, false},
+      {"left of it, touching", {-1180, 50, 100, 770}, true},
+      {"one pixel onto it from the left", {-1179, 50, 101, 770}, false},
+      {"below it, touching", {100, 770, 1380, 1490}, true},
+      {"above it, touching", {100, -670, 1380, 50}, true},
+      {"one pixel onto it from above", {100, -669, 1380, 51}, false},
+      {"diagonally off a corner", {1380, 770, 2000, 1200}, true},
+      {"no size, at its corner", {100, 50, 100, 50}, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(desktop::x11::Misses(c.window, primary), c.misses) << c.name;
+  }
 }
 
 TEST(ResourceDpi, XftDpiOr96) {

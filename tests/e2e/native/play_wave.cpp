@@ -6,11 +6,11 @@
 #include <string>
 #include <thread>
 
-#include "desktop/x11/WavePlayer.h"
+#include "desktop/sound/WavePlayer.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) return 2;
-  desktop::x11::WavePlayer player;
+  desktop::sound::WavePlayer player;
   if (!player.Play(argv[1])) return 1;
   std::this_thread::sleep_for(std::chrono::milliseconds(std::atol(argv[2])));
   return 0;  // the player stops what is left

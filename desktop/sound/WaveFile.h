@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-namespace desktop::x11 {
+namespace desktop::sound {
 
 // Little-endian samples; S24 is packed in three bytes.
 enum class SampleFormat { U8, S16, S24, S32, F32 };
@@ -28,4 +28,4 @@ constexpr unsigned kMaxRate = 384000;
 // bytes are no such file or hold no whole frame.
 std::optional<WaveSamples> ReadWave(std::string_view bytes);
 
-}  // namespace desktop::x11
+}  // namespace desktop::sound

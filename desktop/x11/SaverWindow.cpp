@@ -1,14 +1,15 @@
-// The saver's own run on X: a full-screen window on the primary monitor above
-// every other, black covers on the other monitors, no pointer anywhere, and
-// the keys, the focus and the pointer's position for Form1's watchdog.
+#include "desktop/x11/SaverWindow.h"
+
 #include <X11/Xutil.h>
 #include <X11/extensions/Xrandr.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 
 #include "desktop/Guard.h"
-#include "desktop/x11/FormHost.h"
-#include "desktop/x11/X11Services.h"
+#include "desktop/x11/KeyCodes.h"
+#include "desktop/x11/Placement.h"
 
 namespace desktop::x11 {
 
@@ -16,8 +17,6 @@ namespace {
 
 // Every window of the saver follows the pointer; clicks only re-read it.
 constexpr long kPointerEvents = PointerMotionMask | EnterWindowMask | ButtonPressMask;
-// How long the window may take to be mapped before the focus is counted.
-constexpr std::chrono::seconds kMapWait{2};
 
 // A 1x1 cursor with an empty mask: nothing of it is drawn.
 Cursor BlankCursor(Display* display) {
@@ -32,32 +31,18 @@ Cursor BlankCursor(Display* display) {
   return cursor;
 }
 
-// The toolkit's key codes for the keys whose codes are plain; the form ends
-// on any key, so the rest get 0x100 plus the keysym's low byte: never 0,
-// which would say the key was consumed.
-std::int16_t VirtualKey(KeySym keysym) {
-  if (keysym >= XK_a && keysym <= XK_z) return static_cast<std::int16_t>('A' + (keysym - XK_a));
-  if ((keysym >= XK_A && keysym <= XK_Z) || (keysym >= XK_0 && keysym <= XK_9) ||
-      keysym == XK_space) {
-    return static_cast<std::int16_t>(keysym);
-  }
-  switch (keysym) {
-    case XK_Escape:
-      return 0x1B;
-    case XK_Return:
-      return 0x0D;
-    case XK_Tab:
-      return 0x09;
-    case XK_BackSpace:
-      return 0x08;
-    default:
-      return static_cast<std::int16_t>(0x100 | (keysym & 0xFF));
-  }
-}
-
 }  // namespace
 
-void FormHost::MakeSaverWindow(const char* title) {
+SaverWindow::SaverWindow(Display* display, ProcessEnd& end) : OwnWindow(display, end) {
+  fullScreen_ = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
+}
+
+SaverWindow::~SaverWindow() {
+  covers_.reset();
+  if (canvas_ != None) XDestroyWindow(display_, canvas_);
+}
+
+std::string SaverWindow::MakeWindow(const char* title) {
   const int screen = DefaultScreen(display_);
   blank_ = BlankCursor(display_);
   int errorBase = 0;
@@ -82,10 +67,10 @@ void FormHost::MakeSaverWindow(const char* title) {
                           static_cast<unsigned>(width_), static_cast<unsigned>(height_), 0,
                           CopyFromParent, InputOutput, CopyFromParent,
                           CWBackPixel | CWCursor | CWEventMask, &attributes);
-  own_ = true;
   visual_ = DefaultVisual(display_, screen);
   depth_ = DefaultDepth(display_, screen);
-  NameOwnWindow(title);
+  fill_ = BlackPixel(display_, screen);
+  NameWindow(title);
 
   XWMHints wmHints{};
   wmHints.flags = InputHint | StateHint;
@@ -99,22 +84,21 @@ void FormHost::MakeSaverWindow(const char* title) {
                   reinterpret_cast<const unsigned char*>(motifHints), 5);
   PlaceOn(primary);
   WriteWindowState();
+  return "";
 }
 
-desktop::ScreenRect FormHost::PrimaryRect() {
+desktop::ScreenRect SaverWindow::PrimaryRect() {
   std::vector<desktop::Monitor> monitors;
   try {
     monitors = coverWindows_->ListMonitors();
   } catch (const desktop::PlatformError&) {
   }
-  for (const desktop::Monitor& monitor : monitors) {
-    if (monitor.primary) return monitor.rect;
-  }
   const int screen = DefaultScreen(display_);
-  return {0, 0, DisplayWidth(display_, screen), DisplayHeight(display_, screen)};
+  return PrimaryOf(monitors,
+                   {0, 0, DisplayWidth(display_, screen), DisplayHeight(display_, screen)});
 }
 
-void FormHost::PlaceOn(const desktop::ScreenRect& rect) {
+void SaverWindow::PlaceOn(const desktop::ScreenRect& rect) {
   // A window manager that places new windows on the pointer's monitor keeps
   // a position the user (or program) gave; full screen then goes there too.
   XSizeHints* hints = XAllocSizeHints();
@@ -129,39 +113,57 @@ void FormHost::PlaceOn(const desktop::ScreenRect& rect) {
   sendDue_ = true;
 }
 
-void FormHost::TakeFocus() {
-  if (!SaverRun()) return;
-  if (!wantFocus_) {
-    wantFocus_ = true;
-    focusSettled_ = Clock::now() + kMapWait;
+void SaverWindow::KeepAbove(bool above) {
+  if (coversLaid_ && !covers_->covers().empty()) {
+    coverWindows_->ForgetStack();
+    covers_->Follow(WindowHandle(), above ? desktop::kTopmost : 0);
+    sendDue_ = true;
   }
-  if (mapped_ && !focusTaken_) FocusNow();
+  OwnWindow::KeepAbove(above);
 }
 
-void FormHost::FocusNow() {
+void SaverWindow::ShowWindow(bool shown) {
+  // Other monitors are covered only in the saver's own run: under the daemon
+  // each has its own window and hack.
+  if (shown && form_->CoverOtherMonitors && !coversLaid_) {
+    coversLaid_ = true;
+    covers_->Lay();
+  }
+  OwnWindow::ShowWindow(shown);
+}
+
+void SaverWindow::Mapped() {
+  // Some window managers honour the state only when asked after the map.
+  SendWindowState(true, fullScreen_, above_ ? wmAbove_ : None);
+  if (focus_.Wanted()) FocusNow();
+}
+
+void SaverWindow::TakeFocus() {
+  focus_.Want(Clock::now());
+  if (mapped_ && !focus_.Taken()) FocusNow();
+}
+
+void SaverWindow::FocusNow() {
   XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
   sendDue_ = true;
-  if (focusTaken_) return;
-  focusTaken_ = true;
-  const Clock::time_point now = Clock::now();
-  focusSettled_ = now + PointerTrack::kSettle;
+  const Clock::time_point settled = Clock::now() + PointerTrack::kSettle;
+  if (!focus_.Took(settled)) return;
   // The one round trip for the pointer: its first position, now that the
   // window is mapped under it.
   Window root = None, child = None;
   int rootX = 0, rootY = 0, x = 0, y = 0;
   unsigned mask = 0;
   XQueryPointer(display_, window_, &root, &child, &rootX, &rootY, &x, &y, &mask);
-  pointer_.Start(rootX, rootY, focusSettled_);
+  pointer_.Start(rootX, rootY, settled);
 }
 
-Handle FormHost::ActiveWindow() const {
+Handle SaverWindow::ActiveWindow() const {
   // A flip of the focus while the window is being shown is taken back, not
   // counted (FocusOut below).
-  if (wantFocus_ && Clock::now() < focusSettled_) return WindowHandle();
-  return focused_ ? WindowHandle() : 0;
+  return focus_.Held(Clock::now()) ? WindowHandle() : 0;
 }
 
-void FormHost::CursorPos(int& x, int& y) {
+void SaverWindow::CursorPos(int& x, int& y) {
   if (!pointer_.Started()) {
     Window root = None, child = None;
     int rootX = 0, rootY = 0, winX = 0, winY = 0;
@@ -174,7 +176,7 @@ void FormHost::CursorPos(int& x, int& y) {
   pointer_.Read(x, y);
 }
 
-void FormHost::SaverEvent(const XEvent& event) {
+void SaverWindow::Event(const XEvent& event) {
   switch (event.type) {
     case KeyPress:
       if (event.xkey.window == window_) Key(event.xkey);
@@ -186,8 +188,7 @@ void FormHost::SaverEvent(const XEvent& event) {
           event.xfocus.mode == NotifyUngrab || event.xfocus.detail == NotifyPointer) {
         break;
       }
-      focused_ = event.type == FocusIn;
-      if (!focused_ && focusTaken_ && Clock::now() < focusSettled_) RefocusLater();
+      if (focus_.Changed(event.type == FocusIn, Clock::now())) RefocusSoon();
       break;
     case MotionNotify:
       pointer_.Moved(event.xmotion.x_root, event.xmotion.y_root, Clock::now());
@@ -203,22 +204,22 @@ void FormHost::SaverEvent(const XEvent& event) {
                                event.type == randrEvent_ + RRNotify)) {
         XEvent copy = event;
         LayoutChanged(copy);
+      } else {
+        OwnWindow::Event(event);
       }
       break;
   }
 }
 
-void FormHost::Key(const XKeyEvent& key) {
+void SaverWindow::Key(const XKeyEvent& key) {
   if (!form_ || !form_->KeyPreview) return;
   XKeyEvent copy = key;
   std::int16_t keyCode = VirtualKey(XLookupKeysym(&copy, 0));
-  const auto shift = static_cast<std::int16_t>(((key.state & ShiftMask) ? 1 : 0) |
-                                               ((key.state & ControlMask) ? 2 : 0) |
-                                               ((key.state & Mod1Mask) ? 4 : 0));
+  const std::int16_t shift = ShiftState(key.state);
   Guard([&] { form_->KeyDown(keyCode, shift); });
 }
 
-void FormHost::LayoutChanged(XEvent& event) {
+void SaverWindow::LayoutChanged(XEvent& event) {
   XRRUpdateConfiguration(&event);
   // The server moves a pointer that the new layout leaves off every monitor.
   pointer_.Resettle(Clock::now() + PointerTrack::kSettle);
@@ -237,29 +238,27 @@ void FormHost::LayoutChanged(XEvent& event) {
   sendDue_ = true;
 }
 
-void FormHost::Placed(int width, int height) {
+void SaverWindow::Configured(int width, int height) {
   // The size is the canvas's, made or to be made.
-  if (canvas_ != None || canvasAt_ != Clock::time_point{}) return;
+  if (canvas_ != None || canvasDue_) return;
   // Where the window is on the screen: inside a frame, the event says
   // nothing of it. A window configured is a rare event; one round trip.
   int left = 0, top = 0;
   Window child = None;
   XTranslateCoordinates(display_, window_, DefaultRootWindow(display_), 0, 0, &left, &top, &child);
   const desktop::ScreenRect primary = PrimaryRect();
-  const bool apart = left >= primary.right || left + width <= primary.left ||
-                     top >= primary.bottom || top + height <= primary.top;
-  if (apart) {
+  if (Misses({left, top, left + width, top + height}, primary)) {
     // Some window managers place a new window on the focused monitor,
     // whatever it asks for (sway). The panel then goes on the primary in a
     // window of its own, and the form's window stays for the keyboard,
     // hidden by the cover of the monitor it went to.
-    MakeCanvasLater();
+    MakeCanvasSoon();
     return;
   }
   SizeChanged(width, height, false);
 }
 
-void FormHost::MakeCanvas(const desktop::ScreenRect& primary) {
+void SaverWindow::MakeCanvas(const desktop::ScreenRect& primary) {
   const int screen = DefaultScreen(display_);
   XSetWindowAttributes attributes;
   attributes.background_pixel = BlackPixel(display_, screen);
@@ -273,7 +272,7 @@ void FormHost::MakeCanvas(const desktop::ScreenRect& primary) {
                           CopyFromParent, InputOutput, CopyFromParent,
                           CWBackPixel | CWOverrideRedirect | CWCursor | CWEventMask, &attributes);
   XMapRaised(display_, canvas_);
-  RestateLater();
+  RetakeFullScreenSoon();
   // Above the form's window wherever it went.
   for (const Handle cover : covers_->covers()) {
     coverWindows_->StackCover(cover, desktop::kTopmost);

@@ -1,4 +1,4 @@
-#include "desktop/x11/WavePlayer.h"
+#include "desktop/sound/WavePlayer.h"
 
 #include <alsa/asoundlib.h>
 #include <fcntl.h>
@@ -16,10 +16,10 @@
 #include <thread>
 #include <vector>
 
-#include "desktop/x11/sound/SoundFile.h"
-#include "desktop/x11/sound/WaveFile.h"
+#include "desktop/sound/SoundFile.h"
+#include "desktop/sound/WaveFile.h"
 
-namespace desktop::x11 {
+namespace desktop::sound {
 
 namespace {
 
@@ -212,4 +212,4 @@ void WavePlayer::LetGo() {
   stuck_ = std::move(playback_);
 }
 
-}  // namespace desktop::x11
+}  // namespace desktop::sound

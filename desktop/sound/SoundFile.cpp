@@ -1,4 +1,4 @@
-#include "desktop/x11/sound/SoundFile.h"
+#include "desktop/sound/SoundFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-namespace desktop::x11 {
+namespace desktop::sound {
 
 namespace {
 
@@ -47,4 +47,4 @@ std::optional<std::string> ReadSoundFile(const std::string& path, std::size_t ma
   return bytes;
 }
 
-}  // namespace desktop::x11
+}  // namespace desktop::sound

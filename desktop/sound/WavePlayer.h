@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-namespace desktop::x11 {
+namespace desktop::sound {
 
 class WavePlayer {  // plays one wave file at a time on the default sound device
  public:
@@ -45,4 +45,4 @@ class WavePlayer {  // plays one wave file at a time on the default sound device
   std::shared_ptr<Playback> stuck_;  // the last sound let go before it ended
 };
 
-}  // namespace desktop::x11
+}  // namespace desktop::sound

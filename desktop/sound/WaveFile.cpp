@@ -1,9 +1,9 @@
-#include "desktop/x11/sound/WaveFile.h"
+#include "desktop/sound/WaveFile.h"
 
 #include <algorithm>
 #include <cstdint>
 
-namespace desktop::x11 {
+namespace desktop::sound {
 
 namespace {
 
@@ -97,4 +97,4 @@ std::optional<WaveSamples> ReadWave(std::string_view bytes) {
   return wave;
 }
 
-}  // namespace desktop::x11
+}  // namespace desktop::sound

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-namespace desktop::x11 {
+namespace desktop::sound {
 
 // A chime lasts seconds; 16 MiB is over a minute and a half of CD-quality
 // stereo and keeps a wrong file from filling the hack's memory.
@@ -16,4 +16,4 @@ constexpr std::size_t kMaxSoundFileBytes = 16u << 20;
 std::optional<std::string> ReadSoundFile(const std::string& path,
                                          std::size_t maxBytes = kMaxSoundFileBytes);
 
-}  // namespace desktop::x11
+}  // namespace desktop::sound
