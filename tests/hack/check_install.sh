@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # cmake --install puts the hack and its settings file where Debian's
-# XScreenSaver looks for them, and its desktop entry and manual page where MATE
+# XScreenSaver looks for them, a link to the hack on the PATH, and its desktop entry and manual page where MATE
 # and man find them. Usage: check_install.sh BUILD_TREE
 set -euo pipefail
 tree=$1
@@ -12,5 +12,9 @@ settings=$prefix/share/xscreensaver/config/binaryledclock.xml
 [ -x "$hack" ] || { echo "no executable at $hack" >&2; exit 1; }
 [ -f "$settings" ] || { echo "no settings file at $settings" >&2; exit 1; }
 "$hack" --version | grep -q '^binaryledclock [0-9]' || { echo "installed hack does not run" >&2; exit 1; }
+link=$prefix/bin/binaryledclock
+[ "$(readlink "$link")" = ../libexec/xscreensaver/binaryledclock ] ||
+  { echo "$link is no relative link to the hack: $(ls -l "$link" 2>&1)" >&2; exit 1; }
+"$link" --version | grep -q '^binaryledclock [0-9]' || { echo "$link does not run" >&2; exit 1; }
 "$(dirname "$0")/check_host_files.sh" "$prefix" "$hack"
-echo "installed: libexec/xscreensaver/binaryledclock, share/xscreensaver/config/binaryledclock.xml"
+echo "installed: libexec/xscreensaver/binaryledclock, bin/binaryledclock, share/xscreensaver/config/binaryledclock.xml"

@@ -28,7 +28,8 @@ for library in libc6 libx11-6 'libasound2(t64)?'; do
   [[ ", $(field Depends) " =~ [\ ,]$library[\ ,] ]] || fail "Depends does not name $library: $(field Depends)"
 done
 
-expected="-rwxr-xr-x root/root ./usr/libexec/xscreensaver/binaryledclock
+expected="lrwxrwxrwx root/root ./usr/bin/binaryledclock
+-rwxr-xr-x root/root ./usr/libexec/xscreensaver/binaryledclock
 -rw-r--r-- root/root ./usr/share/applications/screensavers/binaryledclock.desktop
 -rw-r--r-- root/root ./usr/share/doc/binaryledclock/changelog.gz
 -rw-r--r-- root/root ./usr/share/doc/binaryledclock/copyright
@@ -39,6 +40,8 @@ files=$(dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ {print $1, $2, $6}' | LC_AL
 $files
 expected:
 $expected"
+grep -q ' \./usr/bin/binaryledclock -> \.\./libexec/xscreensaver/binaryledclock$' <<<"$(dpkg-deb --contents "$deb")" ||
+  fail "/usr/bin/binaryledclock is no relative link to the hack"
 dpkg-deb --contents "$deb" | awk '$1 ~ /^d/ && $2 != "root/root" {found = 1} END {exit found}' ||
   fail "a folder not owned by root"
 
@@ -76,6 +79,8 @@ if [ -n "${BLC_DEB_INSTALL:-}" ]; then
 $log"
   elif [ "$("$installed" --version 2>&1)" != "binaryledclock $version" ]; then
     fail "installed, $installed --version says: $("$installed" --version 2>&1)"
+  elif [ "$(binaryledclock --version 2>&1)" != "binaryledclock $version" ]; then
+    fail "installed, binaryledclock on the PATH says: $(binaryledclock --version 2>&1)"
   fi
   DEBIAN_FRONTEND=noninteractive apt-get remove -y --purge binaryledclock >/dev/null 2>&1 ||
     fail "apt-get remove does not remove it"

@@ -51,7 +51,7 @@ TEST_F(Chime, DecisionTable) {
     EXPECT_EQ(form.LastHourBits, c.lastAfter) << "file " << c.file << " running " << c.running;
     // The look-up comes before the lamps, after the clock.
     const auto& calls = desktop.calls();
-    ASSERT_GE(calls.size(), 3u);
+    ASSERT_GE(calls.size(), 4u);
     EXPECT_EQ(calls[1], "Now()");
     EXPECT_EQ(calls[2], "AppPath()");
     EXPECT_EQ(calls[3], "Dir(C:\\Program Files\\Saver\\hour.wav,0)");
