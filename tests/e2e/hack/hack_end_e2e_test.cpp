@@ -59,6 +59,8 @@ TEST(HackEnd, BadInputOneLineAndItsCode) {
       {{"--window-id", "0x7ffffff0"}, {}, 1, "no window 0x7ffffff0 on this display"},
       {{"--root"}, {{"XSCREENSAVER_WINDOW", "0"}}, 1, "no window 0x0"},
       {{"--root"}, {{"DISPLAY", ":4999"}}, 1, "cannot open display \":4999\""},
+      {{"--idle", "2"}, {{"DISPLAY", ":4999"}}, 1, "no idle source: cannot open display \":4999\""},
+      {{"--idle", "2"}, {{"WAYLAND_DISPLAY", "wayland-9"}}, 1, "no idle source in this Wayland"},
   };
   for (const auto& c : cases) {
     HackRun run(c.args, c.env);
