@@ -1,5 +1,6 @@
 // The Linux program: the X11 backend hosting Form1 where XScreenSaver asks,
-// or running it as the saver on its own (--saver).
+// or running it as the saver on its own (--saver), or the watcher that starts
+// that saver when the session is idle (--idle).
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "app/AppInfo.h"
 #include "app/Form1.h"
+#include "desktop/idle/Watch.h"
 #include "desktop/x11/Options.h"
 #include "desktop/x11/Run.h"
 #include "hack/Version.h"
@@ -27,6 +29,11 @@ int main(int argc, char** argv) {
   if (options.version) {
     std::printf("binaryledclock %s\n", hack::kVersion);
     return 0;
+  }
+  if (options.mode == desktop::x11::Mode::Idle) {
+    std::vector<std::string> saver = {"--saver"};
+    if (!options.chime.empty()) saver.insert(saver.end(), {"--chime", options.chime});
+    return desktop::idle::Watch(options.idleSeconds, saver);
   }
   // The saver on its own raises Load, with Form1's start-up and watchdog; in
   // a host's window or one of its own it raises LoadHosted.

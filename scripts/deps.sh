@@ -25,7 +25,7 @@ esac
 
 run_packages=(cmake make g++ g++-mingw-w64-x86-64 lld wine wine64 xvfb imagemagick x11-utils)
 test_packages=("${run_packages[@]}" libgtest-dev libgmock-dev xdotool sox libfaketime faketime
-  libx11-dev libxrandr-dev libxtst-dev libxfixes-dev clang "$clang_runtime" libasound2-dev
+  libx11-dev libxrandr-dev libxss-dev libxtst-dev libxfixes-dev clang "$clang_runtime" libasound2-dev
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils)
 # The Linux hack: its real hosts (XScreenSaver, MATE's screen saver with a
 # session bus and the menu library it lists themes with, xsecurelock), the
@@ -41,7 +41,7 @@ test_packages+=("${idle_tools[@]}" python3-dbus)
 # the rig's screenshots, keys and pointer client (built with wayland-scanner).
 test_packages+=(sway swaybg swayidle xwayland grim wtype libwayland-dev libwayland-bin)
 # The release packages: building them, and checking them.
-package_packages=(cmake make g++ g++-mingw-w64-x86-64 lld zip libx11-dev libxrandr-dev libasound2-dev
+package_packages=(cmake make g++ g++-mingw-w64-x86-64 lld zip libx11-dev libxrandr-dev libxss-dev libasound2-dev
   dpkg-dev)
 test_packages+=("${package_packages[@]}" unzip lintian libxml2-utils)
 bench_packages=("${test_packages[@]}" libbenchmark-dev valgrind x11-apps gnuplot-nox)

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <string>
 
 namespace desktop::x11 {
 
@@ -11,6 +12,19 @@ namespace {
 // "-root" and "--root" alike, as the daemon writes either.
 bool Is(const std::string& arg, const char* name) {
   return arg == std::string("-") + name || arg == std::string("--") + name;
+}
+
+// A whole number of seconds above zero, in plain decimal digits.
+bool ParseIdleSeconds(const std::string& text, unsigned& seconds) {
+  if (text.empty() || text.size() > 7) return false;
+  unsigned long value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + static_cast<unsigned long>(c - '0');
+  }
+  if (value == 0 || value > kMaxIdleSeconds) return false;
+  seconds = static_cast<unsigned>(value);
+  return true;
 }
 
 }  // namespace
@@ -33,14 +47,20 @@ bool ParseWindowId(const std::string& text, unsigned long& id) {
 
 Options ParseOptions(const std::vector<std::string>& args, const char* hostWindowVariable) {
   Options options;
-  bool root = false, haveId = false, saver = false;
+  bool root = false, haveId = false, saver = false, idle = false;
   unsigned long id = 0;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    const bool takesValue = Is(arg, "window-id") || Is(arg, "chime");
+    const bool takesValue = Is(arg, "window-id") || Is(arg, "chime") || Is(arg, "idle");
     if (takesValue && i + 1 == args.size()) throw BadArguments(arg + " needs a value");
     if (Is(arg, "saver")) {
       saver = true;
+    } else if (Is(arg, "idle")) {
+      if (!ParseIdleSeconds(args[++i], options.idleSeconds)) {
+        throw BadArguments(arg + " \"" + args[i] + "\" is no whole number of seconds from 1 to " +
+                           std::to_string(kMaxIdleSeconds));
+      }
+      idle = true;
     } else if (Is(arg, "root")) {
       root = true;
     } else if (Is(arg, "window-id")) {
@@ -60,12 +80,14 @@ Options ParseOptions(const std::vector<std::string>& args, const char* hostWindo
     }
   }
 
-  if (saver) {
+  if (saver || idle) {
+    const char* self = saver ? "--saver" : "--idle";
+    if (saver && idle) throw BadArguments("--idle cannot be used with --saver");
     if (root || haveId) {
-      throw BadArguments(std::string("--saver cannot be used with ") +
+      throw BadArguments(std::string(self) + " cannot be used with " +
                          (root ? "--root" : "--window-id"));
     }
-    options.mode = Mode::Saver;
+    options.mode = saver ? Mode::Saver : Mode::Idle;
   } else if (hostWindowVariable && *hostWindowVariable) {
     if (!ParseWindowId(hostWindowVariable, options.window)) {
       throw BadArguments(std::string("XSCREENSAVER_WINDOW \"") + hostWindowVariable +

@@ -9,33 +9,43 @@
 namespace desktop::x11 {
 
 constexpr char kUsage[] =
-    "usage: binaryledclock [--saver | --root | --window-id ID] [--chime FILE] [--version]";
+    "usage: binaryledclock [--saver | --idle SECONDS | --root | --window-id ID] [--chime FILE] "
+    "[--version]";
 
 // What --help prints after the usage line.
 constexpr char kHelp[] =
     "  --saver         the screen saver on its own: full screen on the primary monitor,\n"
     "                  every other monitor black, no pointer; ends on a key, a pointer\n"
     "                  move or another window taking the focus (for xss-lock, xautolock)\n"
+    "  --idle SECONDS  stay in the session and run the saver (as --saver does) each time\n"
+    "                  the session has been idle for SECONDS, one at a time; the idle\n"
+    "                  time is the X server's (MIT-SCREEN-SAVER), which video players\n"
+    "                  reset; a Wayland session (WAYLAND_DISPLAY) has no source yet\n"
     "  --root          draw on the root window\n"
     "  --window-id ID  draw in the window ID (decimal or 0x hex)\n"
     "  --chime FILE    the hourly chime instead of hour.wav beside the program\n"
     "  --version       print the version\n"
-    "Each option may also be written with one dash (-saver, -window-id).\n"
+    "Each option may also be written with one dash (-saver, -idle, -window-id).\n"
     "Without --saver, XSCREENSAVER_WINDOW in the environment names the host's window\n"
-    "and wins over --root and --window-id; with --saver it is ignored.\n"
+    "and wins over --root and --window-id; with --saver and --idle it is ignored.\n"
     "A window of its own is made when none is named.\n";
 
 // The three ways the program runs, each a type of its own in the backend:
 // in a window the host gives (its window or the root), where the host
 // watches and ends the program; in a window of our own, to try it out, which
 // the user closes; the saver on its own, which watches the keys, the pointer
-// and the focus and ends itself.
-enum class Mode { HostWindow, OwnWindow, Saver };
+// and the focus and ends itself. Idle is no run of the form: the watcher that
+// starts the saver, as a process of its own, each time the session is idle.
+enum class Mode { HostWindow, OwnWindow, Saver, Idle };
+
+// The longest --idle: its milliseconds fit the 32 bits every idle source takes.
+constexpr unsigned kMaxIdleSeconds = 4294967;
 
 struct Options {
   Mode mode = Mode::OwnWindow;
   bool root = false;         // HostWindow: the root rather than window
   unsigned long window = 0;  // HostWindow: the host's window
+  unsigned idleSeconds = 0;  // Idle: how long the session is idle before the saver
   std::string chime;         // stands in for hour.wav when not empty
   bool version = false;
   bool help = false;
@@ -50,11 +60,11 @@ class BadArguments : public std::runtime_error {
 // A window id in decimal or 0x-hex that fits in 32 bits.
 bool ParseWindowId(const std::string& text, unsigned long& id);
 
-// The first of: the saver (--saver), the host's window variable (when set and
-// not empty), --window-id, --root, a window of our own. The saver ignores the
-// variable (the user asked for it by name, and a variable left over from a
-// host's session must not make it a guest) and refuses --root and
-// --window-id. Throws BadArguments.
+// The first of: the saver (--saver), the watcher (--idle), the host's window
+// variable (when set and not empty), --window-id, --root, a window of our own.
+// The saver and the watcher ignore the variable (the user asked for them by
+// name, and a variable left over from a host's session must not make them a
+// guest) and refuse --root, --window-id and each other. Throws BadArguments.
 Options ParseOptions(const std::vector<std::string>& args, const char* hostWindowVariable);
 
 // The command line as the form reads it (Services::Command). The saver's own

@@ -34,6 +34,8 @@ std::unique_ptr<FormHost> MakeHost(const Options& options, Display* display, Pro
       return std::make_unique<OwnWindow>(display, end);
     case Mode::Saver:
       break;
+    case Mode::Idle:  // the watcher hosts no form; hack/main.cpp runs it
+      return nullptr;
   }
   auto host = std::make_unique<SaverWindow>(display, end);
   saver = host.get();
@@ -66,6 +68,10 @@ int RunForm(const FormFactory& makeForm, const Options& options,
   InstallErrorHandlers(end);
   SaverInput* saver = nullptr;
   const std::unique_ptr<FormHost> host = MakeHost(options, display, end, saver);
+  if (!host) {
+    std::fprintf(stderr, "binaryledclock: this run has no window\n");
+    return 1;
+  }
   const std::string error = host->Open(appTitle ? appTitle : "");
   if (!error.empty()) {
     std::fprintf(stderr, "binaryledclock: %s\n", error.c_str());

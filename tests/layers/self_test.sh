@@ -8,9 +8,9 @@ output=$("$here/check_layers.sh" "$here/fixture" 2>&1)
 expected=("app/ includes no backend or test code" "app/ compiles the same for every host"
   "codec/ includes no platform header" "the toolkit includes no platform header"
   "desktop/x11 does not include its siblings" "desktop/sound includes only itself"
-  "desktop/sound includes no X11 or Windows header")
+  "desktop/sound includes no X11 or Windows header" "desktop/idle includes only itself")
 for rule in "${expected[@]}"; do
   grep -qF "$rule:" <<<"$output" || { echo "not reported: $rule"; echo "$output"; exit 1; }
 done
-grep -qF "7 layering rule(s) broken" <<<"$output" || { echo "extra rules reported"; echo "$output"; exit 1; }
+grep -qF "8 layering rule(s) broken" <<<"$output" || { echo "extra rules reported"; echo "$output"; exit 1; }
 echo "every broken rule reported, kept ones passed"

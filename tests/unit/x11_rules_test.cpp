@@ -54,6 +54,9 @@ TEST(HackOptions, WindowChoiceFirstMatchWins) {
       // Asked for by name, the saver is no guest of a leftover host variable.
       {{"--saver"}, "0x2a", Mode::Saver, false, 0},
       {{"--saver"}, "zz", Mode::Saver, false, 0},
+      // So is the watcher, which starts that saver.
+      {{"--idle", "2"}, nullptr, Mode::Idle, false, 0},
+      {{"-idle", "300", "--chime", "b.wav"}, "0x2a", Mode::Idle, false, 0},
   };
   for (const auto& c : cases) {
     const desktop::x11::Options options = desktop::x11::ParseOptions(c.args, c.env);
@@ -72,6 +75,26 @@ TEST(HackOptions, ChimeVersionAndHelp) {
   EXPECT_TRUE(desktop::x11::ParseOptions({"--version"}, nullptr).version);
   EXPECT_TRUE(desktop::x11::ParseOptions({"-help"}, nullptr).help);
   EXPECT_TRUE(desktop::x11::ParseOptions({}, nullptr).chime.empty());
+}
+
+TEST(HackOptions, IdleTakesWholeSecondsAboveZero) {
+  const struct {
+    std::vector<std::string> args;
+    unsigned seconds;
+  } cases[] = {
+      {{"--idle", "1"}, 1},
+      {{"-idle", "300"}, 300},
+      {{"--idle", "0300"}, 300},
+      {{"--idle", "4294967"}, 4294967},  // its milliseconds still fit 32 bits
+      {{"--chime", "a.wav", "--idle", "2"}, 2},
+      {{"--idle", "5", "--idle", "7"}, 7},
+  };
+  for (const auto& c : cases) {
+    const auto options = desktop::x11::ParseOptions(c.args, nullptr);
+    EXPECT_EQ(options.mode, Mode::Idle) << Join(c.args, nullptr);
+    EXPECT_EQ(options.idleSeconds, c.seconds) << Join(c.args, nullptr);
+  }
+  EXPECT_EQ(desktop::x11::ParseOptions({"--saver"}, nullptr).idleSeconds, 0u);
 }
 
 TEST(HackOptions, BadInputIsRefusedWithItsReason) {
@@ -98,6 +121,23 @@ TEST(HackOptions, BadInputIsRefusedWithItsReason) {
       {{"-root", "-saver"}, "0x2a", "--saver cannot be used with --root"},
       {{"-window-id", "5", "-saver"}, nullptr, "--saver cannot be used with --window-id"},
       {{"--saver", "--window-id", "x"}, nullptr, "window id \"x\" is not a number"},
+      {{"--idle"}, nullptr, "--idle needs a value"},
+      {{"-idle"}, nullptr, "-idle needs a value"},
+      {{"--idle", "0"}, nullptr, "--idle \"0\" is no whole number of seconds from 1 to 4294967"},
+      {{"--idle", "000"}, nullptr, "no whole number"},
+      {{"--idle", "-5"}, nullptr, "no whole number"},
+      {{"--idle", "+5"}, nullptr, "no whole number"},
+      {{"--idle", "1.5"}, nullptr, "no whole number"},
+      {{"--idle", "2s"}, nullptr, "no whole number"},
+      {{"--idle", " 2"}, nullptr, "no whole number"},
+      {{"--idle", ""}, nullptr, "no whole number"},
+      {{"--idle", "0x10"}, nullptr, "no whole number"},
+      {{"--idle", "4294968"}, nullptr, "no whole number"},
+      {{"--idle", "99999999999999999999999"}, nullptr, "no whole number"},
+      {{"--idle", "2", "--saver"}, nullptr, "--idle cannot be used with --saver"},
+      {{"-saver", "-idle", "2"}, nullptr, "--idle cannot be used with --saver"},
+      {{"--idle", "2", "--root"}, nullptr, "--idle cannot be used with --root"},
+      {{"--window-id", "5", "--idle", "2"}, "0x2a", "--idle cannot be used with --window-id"},
   };
   for (const auto& c : cases) {
     try {

@@ -51,10 +51,16 @@ TEST(HackEnd, BadInputOneLineAndItsCode) {
       {{"--bogus"}, {}, 2, "unknown option \"--bogus\"; usage: binaryledclock"},
       {{"--window-id", "abc"}, {}, 2, "window id \"abc\" is not a number; usage:"},
       {{"--window-id"}, {}, 2, "--window-id needs a value; usage:"},
+      {{"--idle"}, {}, 2, "--idle needs a value; usage:"},
+      {{"--idle", "0"}, {}, 2, "--idle \"0\" is no whole number of seconds"},
+      {{"-idle", "2", "-saver"}, {}, 2, "--idle cannot be used with --saver; usage:"},
+      {{"--idle", "2", "--window-id", "5"}, {}, 2, "--idle cannot be used with --window-id"},
       {{"--root"}, {{"XSCREENSAVER_WINDOW", "nope"}}, 2, "XSCREENSAVER_WINDOW \"nope\""},
       {{"--window-id", "0x7ffffff0"}, {}, 1, "no window 0x7ffffff0 on this display"},
       {{"--root"}, {{"XSCREENSAVER_WINDOW", "0"}}, 1, "no window 0x0"},
       {{"--root"}, {{"DISPLAY", ":4999"}}, 1, "cannot open display \":4999\""},
+      {{"--idle", "2"}, {{"DISPLAY", ":4999"}}, 1, "no idle source: cannot open display \":4999\""},
+      {{"--idle", "2"}, {{"WAYLAND_DISPLAY", "wayland-9"}}, 1, "no idle source in this Wayland"},
   };
   for (const auto& c : cases) {
     HackRun run(c.args, c.env);

@@ -1,6 +1,7 @@
 // The saver as a desk without a screen-saver host runs it: started by an idle
-// tool (xautolock, or xss-lock on the X server's own idle timer) on Xvfb under
-// openbox, ended by a key, and started again at the next idle.
+// tool (xautolock, or xss-lock on the X server's own idle timer, or its own
+// watcher, --idle) on Xvfb under openbox, ended by a key, and started again at
+// the next idle.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -9,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "Figures.h"
 #include "Files.h"
@@ -155,6 +157,76 @@ TEST_F(Idle, XssLockStartsItAfterTwoIdleSecondsAKeyEndsItTheNextIdleStartsItAgai
     lastInput = KeyEnds(saver, "idle: key to the end under xss-lock");
   }
   EXPECT_FALSE(tool_->Exited()) << "xss-lock ended: " << ReadFile(folder_ + "/xss-lock.log");
+}
+
+// XTEST input resets Xvfb's idle time as a person's would.
+TEST_F(Idle, ItsOwnWatcherStartsItAfterTheIdleTimeOneAtATimeAndAgainAfterEachEnd) {
+  tool_ = Start("watcher", {HackPath(), "--idle", "2"});
+  std::this_thread::sleep_for(milliseconds(300));
+  x_->MoveBy(1, 1);
+  auto lastInput = Clock::now();
+
+  pid_t saver = 0;
+  for (int start = 1; start <= 3; ++start) {
+    SCOPED_TRACE("start " + std::to_string(start));
+    saver = WaitForSaver(seconds(10), saver);
+    ASSERT_NE(saver, 0) << "the watcher started no saver: " << ReadFile(folder_ + "/watcher.log");
+    const auto idle = Clock::now() - lastInput;
+    // The server counts from the input it got, a little before our reading.
+    EXPECT_GE(idle, milliseconds(1950)) << "started before the session was idle";
+    EXPECT_LE(idle, milliseconds(3000)) << "started long after the idle time";
+    RecordFigure("idle: last input to the start under --idle",
+                 std::chrono::duration<double, std::milli>(idle).count());
+    EXPECT_EQ(ProcessArgs(saver).size(), 2u) << "the saver is started with --saver alone";
+    if (start == 1) {
+      ExpectClockShown();
+      // A click leaves the saver running and makes a new idle time: no second saver.
+      x_->Click(1);
+      std::this_thread::sleep_for(milliseconds(2800));
+      EXPECT_EQ(SaversOn(screen_->Display()), std::vector<pid_t>{saver});
+    }
+    if (start < 3) lastInput = KeyEnds(saver, "idle: key to the end under --idle");
+  }
+
+  // SIGTERM takes the saver with it, and the watcher dies by it.
+  const auto sent = Clock::now();
+  tool_->Signal(SIGTERM);
+  ASSERT_TRUE(tool_->WaitExit(seconds(5)).has_value()) << "the watcher outlived SIGTERM";
+  RecordFigure("idle: SIGTERM to the watcher's end with its saver", MillisSince(sent));
+  EXPECT_EQ(tool_->KilledBy(), SIGTERM);
+  EXPECT_FALSE(Running(saver)) << "the saver outlived its watcher";
+  EXPECT_TRUE(SaversOn(screen_->Display()).empty());
+  EXPECT_EQ(ReadFile(folder_ + "/watcher.log"), "");
+}
+
+TEST_F(Idle, ItsOwnWatcherWaitingEndsBySigterm) {
+  tool_ = Start("watcher", {HackPath(), "-idle", "30"});
+  std::this_thread::sleep_for(milliseconds(500));
+  x_->MoveBy(1, 1);
+  EXPECT_FALSE(tool_->WaitExit(milliseconds(1000)).has_value())
+      << ReadFile(folder_ + "/watcher.log");
+  tool_->Signal(SIGTERM);
+  ASSERT_TRUE(tool_->WaitExit(seconds(2)).has_value());
+  EXPECT_EQ(tool_->KilledBy(), SIGTERM);
+  EXPECT_TRUE(SaversOn(screen_->Display()).empty()) << "a saver started before its time";
+  EXPECT_EQ(ReadFile(folder_ + "/watcher.log"), "");
+}
+
+TEST_F(Idle, ItsOwnWatcherEndsWithTheXServerAfterItsSaver) {
+  tool_ = Start("watcher", {HackPath(), "--idle", "1"});
+  const pid_t saver = WaitForSaver(seconds(10));
+  ASSERT_NE(saver, 0) << "the watcher started no saver: " << ReadFile(folder_ + "/watcher.log");
+  // Every other client first, so that only the watcher and its saver meet the end.
+  x_.reset();
+  openbox_.reset();
+  screen_.reset();
+  const auto gone = Clock::now();
+  const auto status = tool_->WaitExit(seconds(8));
+  ASSERT_TRUE(status.has_value()) << "the watcher outlived its X server";
+  RecordFigure("idle: the X server's end to the watcher's", MillisSince(gone));
+  EXPECT_EQ(*status, 1);
+  EXPECT_FALSE(Running(saver)) << "the saver outlived its watcher";
+  EXPECT_EQ(ReadFile(folder_ + "/watcher.log"), "binaryledclock: the X server went away\n");
 }
 
 }  // namespace

@@ -1,0 +1,90 @@
+#include "desktop/idle/SaverChild.h"
+
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdio>
+
+namespace desktop::idle {
+
+namespace {
+
+// The saver ends within milliseconds of SIGTERM; one stuck in a device or a
+// dead display's connection gets this long before SIGKILL.
+constexpr std::chrono::milliseconds kStopWait{3000};
+
+// This program's own file, by its path, so that a process list shows it.
+std::string SelfPath() {
+  char path[PATH_MAX];
+  const ssize_t size = readlink("/proc/self/exe", path, sizeof path - 1);
+  return size > 0 ? std::string(path, static_cast<std::size_t>(size)) : "binaryledclock";
+}
+
+}  // namespace
+
+SaverChild::SaverChild(std::vector<std::string> args, const sigset_t& childMask)
+    : args_(std::move(args)), childMask_(childMask) {}
+
+SaverChild::~SaverChild() {
+  if (pid_ > 0) Stop();
+}
+
+bool SaverChild::Start() {
+  if (pid_ > 0) return true;
+  const std::string self = SelfPath();
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(self.c_str()));
+  for (std::string& arg : args_) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid < 0) {
+    std::fprintf(stderr, "binaryledclock: cannot start the saver\n");
+    return false;
+  }
+  if (pid == 0) {
+    sigprocmask(SIG_SETMASK, &childMask_, nullptr);
+    execv("/proc/self/exe", argv.data());
+    _exit(127);
+  }
+  pid_ = pid;
+  return true;
+}
+
+void SaverChild::Stop() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGTERM);
+  // SIGCHLD is blocked for the watcher's signalfd, so it can be waited for here.
+  sigset_t child;
+  sigemptyset(&child);
+  sigaddset(&child, SIGCHLD);
+  const auto deadline = std::chrono::steady_clock::now() + kStopWait;
+  while (!Reaped()) {
+    const auto left = deadline - std::chrono::steady_clock::now();
+    if (left <= std::chrono::steady_clock::duration::zero()) {
+      kill(pid_, SIGKILL);
+      while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+      }
+      pid_ = 0;
+      return;
+    }
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+    const timespec wait = {static_cast<time_t>(ns / 1000000000),
+                           static_cast<long>(ns % 1000000000)};
+    sigtimedwait(&child, nullptr, &wait);
+  }
+}
+
+bool SaverChild::Reaped() {
+  if (pid_ <= 0) return false;
+  const pid_t ended = waitpid(pid_, nullptr, WNOHANG);
+  if (ended == 0) return false;
+  if (ended < 0 && errno == EINTR) return false;
+  pid_ = 0;  // ended, or not ours to wait for any more
+  return true;
+}
+
+}  // namespace desktop::idle
