@@ -53,11 +53,19 @@ void WinePrefix::ImportRegistry(const std::string& display, const std::string& r
 }
 
 void WinePrefix::StartServer(const std::string& display) {
+  // Without -f the command returns once the server holds the prefix's lock,
+  // so a wineserver -k right after it finds the server; a server started in
+  // the foreground could still be starting then and run on. Status 2: another
+  // server of the prefix holds the lock.
   SpawnOptions server;
-  server.argv = {"wineserver", "-f", "-p"};
+  server.argv = {"wineserver", "-p"};
   server.env = Env(display);
   server.stdoutPath = server.stderrPath = logDirectory_ + "/wineserver.log";
-  server_ = Process(server);
+  const int status = RunToEnd(server, seconds(30));
+  if (status != 0) {
+    throw std::runtime_error("wineserver -p exited with " + std::to_string(status) +
+                             (status == 2 ? ": another server of the prefix runs" : ""));
+  }
 }
 
 void WinePrefix::Stop() {
@@ -69,8 +77,7 @@ void WinePrefix::Stop() {
   } catch (const std::exception&) {
     // Fall through to killing by pid below.
   }
-  if (!server_.WaitExit(seconds(10))) server_.Kill();
-  // Anything the server did not take down goes by its pid.
+  // Anything the server did not take down goes by its pid, the server too.
   if (!WaitUntil([&] { return LiveProcesses().empty(); }, seconds(10))) {
     for (pid_t pid : LiveProcesses()) ::kill(pid, SIGKILL);
   }

@@ -25,7 +25,7 @@ class WinePrefix {
   void Boot(const std::string& display);
   // Imports a .reg text with regedit /S.
   void ImportRegistry(const std::string& display, const std::string& regText);
-  // Keeps one wineserver alive (-p) until Stop.
+  // Keeps one wineserver alive (-p) until Stop; returns once it is up.
   void StartServer(const std::string& display);
   // wineserver -k, then waits for the server to go.
   void Stop();
@@ -35,7 +35,6 @@ class WinePrefix {
  private:
   std::string directory_;
   std::string logDirectory_;
-  Process server_;
 };
 
 }  // namespace e2e
