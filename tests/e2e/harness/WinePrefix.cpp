@@ -66,6 +66,31 @@ void WinePrefix::StartServer(const std::string& display) {
     throw std::runtime_error("wineserver -p exited with " + std::to_string(status) +
                              (status == 2 ? ": another server of the prefix runs" : ""));
   }
+  // A new server's first program starts the session: wineboot --init, which
+  // starts the services and the desktop and leaves winemenubuilder -a -r
+  // running; a test's programs start once that work is done, not beside it.
+  SpawnOptions first;
+  first.argv = {"wine", "cmd", "/c", "exit"};
+  first.env = Env(display);
+  first.stdoutPath = first.stderrPath = logDirectory_ + "/session.log";
+  if (RunToEnd(first, seconds(60)) != 0) throw std::runtime_error("the session did not start");
+  if (!WaitUntil([&] { return !SessionStarting(); }, seconds(60))) {
+    throw std::runtime_error("the session's start-up (wineboot, winemenubuilder) did not end");
+  }
+}
+
+bool WinePrefix::SessionStarting() const {
+  for (pid_t pid : LiveProcesses()) {
+    const auto args = ProcessArgs(pid);
+    // A program shows its Windows path first, or second while wine starts it.
+    for (std::size_t i = 0; i < args.size() && i < 2; ++i) {
+      if (args[i].find("wineboot.exe") != std::string::npos ||
+          args[i].find("winemenubuilder.exe") != std::string::npos) {
+        return true;
+      }
+    }
+  }
+  return false;
 }
 
 void WinePrefix::Stop() {
