@@ -78,8 +78,9 @@ int PixelsNot(const Image& monitor, const Rgb& colour, std::string* first) {
   return found;
 }
 
-// The monitors as the prefix's programs list them, "l,t,r,b[ primary]".
-std::vector<std::string> ListedMonitors(int* dpi) {
+// The monitors as the prefix's programs list them, "l,t,r,b[ primary]"; the
+// system DPI and the DPI of a per-monitor aware window on the primary.
+std::vector<std::string> ListedMonitors(int* dpi, int* windowDpi) {
   WineRun probe = Env().Launch(Env().Helper("probe"), "");
   std::vector<std::string> monitors;
   if (!probe.WaitEnded(seconds(30))) return monitors;
@@ -87,7 +88,8 @@ std::vector<std::string> ListedMonitors(int* dpi) {
   for (std::string line; std::getline(lines, line);) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.rfind("monitor=", 0) == 0) monitors.push_back(line.substr(8));
-    if (line.rfind("dpi=", 0) == 0 && dpi) *dpi = std::atoi(line.c_str() + 4);
+    if (line.rfind("dpi=", 0) == 0) *dpi = std::atoi(line.c_str() + 4);
+    if (line.rfind("window_dpi=", 0) == 0) *windowDpi = std::atoi(line.c_str() + 11);
   }
   return monitors;
 }
@@ -111,14 +113,15 @@ class Desk : public ::testing::TestWithParam<DeskCase> {
     if (geteuid() != 0) GTEST_SKIP() << "Xorg with the dummy driver runs as root only";
     const DeskCase& desk = GetParam();
     Env().UseDesk(desk.outputs, desk.dpi);
-    int dpi = 0;
-    auto listed = ListedMonitors(&dpi);
+    int dpi = 0, windowDpi = 0;
+    auto listed = ListedMonitors(&dpi, &windowDpi);
     auto expected = ExpectedMonitors(desk.outputs);
     std::sort(listed.begin(), listed.end());
     std::sort(expected.begin(), expected.end());
     ASSERT_EQ(listed, expected) << "the monitors Wine lists for the layout";
     if (dpi != desk.dpi)
       GTEST_SKIP() << "Wine reports " << dpi << " dpi with LogPixels=" << desk.dpi;
+    ASSERT_EQ(windowDpi, desk.dpi) << "a window's DPI, with the system's at " << dpi;
   }
   void TearDown() override {
     if (saver_) saver_->Kill();

@@ -17,21 +17,25 @@ class HighDpi : public ::testing::Test {
  protected:
   void TearDown() override { Env().UseScreen(1920, 1080, 96); }
 
-  // The system DPI a program of the prefix is told, 0 when unknown.
-  int ReportedDpi() {
+  // What the probe reports: the system's "dpi" and a window's "window_dpi".
+  std::string Probe() {
     WineRun probe = Env().Launch(Env().Helper("probe"), "");
-    if (!probe.WaitEnded(seconds(30))) return 0;
-    const std::string output = probe.Output();
-    const std::size_t at = output.find("dpi=");
-    return at == std::string::npos ? 0 : std::atoi(output.c_str() + at + 4);
+    return probe.WaitEnded(seconds(30)) ? "\n" + probe.Output() : "";
+  }
+  // The number after "name=" on a line of the probe's output, 0 when absent.
+  static int Reported(const std::string& output, const std::string& name) {
+    const std::size_t at = output.find("\n" + name + "=");
+    return at == std::string::npos ? 0 : std::atoi(output.c_str() + at + name.size() + 2);
   }
 };
 
 TEST_F(HighDpi, PanelIsTwiceAsLargeAndStillCentred) {
   constexpr int kWidth = 1920, kHeight = 1080;
   Env().UseScreen(kWidth, kHeight, 192);
-  const int dpi = ReportedDpi();
+  const std::string reported = Probe();
+  const int dpi = Reported(reported, "dpi");
   if (dpi != 192) GTEST_SKIP() << "Wine reports " << dpi << " dpi with LogPixels=192";
+  ASSERT_EQ(Reported(reported, "window_dpi"), 192) << "a window's DPI, with the system's at 192";
 
   Env().X().MoveTo(kWidth / 5, kHeight / 5);
   const SaverCopy saver = Env().InstallSaver();

@@ -13,9 +13,12 @@ TEST(Launcher, HandsOverTheCommandLineVerbatim) {
   for (const char* tail : tails) {
     SCOPED_TRACE(std::string("tail [") + tail + "]");
     WineRun run = Env().Launch(Env().Helper("probe"), tail);
-    ASSERT_TRUE(run.WaitEnded(std::chrono::seconds(30)).has_value());
+    const auto status = run.WaitEnded(std::chrono::seconds(30));
+    ASSERT_TRUE(status.has_value());
     const std::string expected = "cmdline=[\"" + Env().Helper("probe") + "\"" + tail + "]";
-    EXPECT_NE(run.Output().find(expected + "\n"), std::string::npos) << run.Output();
+    // The launcher's own failures are on its stderr, with Wine's.
+    EXPECT_NE(run.Output().find(expected + "\n"), std::string::npos)
+        << "status " << *status << "; stdout: " << run.Output() << "; stderr: " << run.Trace();
   }
 }
 

@@ -58,8 +58,7 @@ void E2eEnvironment::Prepare() {
   screen_ = std::make_unique<VirtualScreen>(1280, 720);
   prefix_ = std::make_unique<WinePrefix>(work_ + "/prefix", work_ + "/logs");
   prefix_->Boot(screen_->Display());
-  prefix_->ImportRegistry(screen_->Display(), RegistryText(dpi_));
-  prefix_->StartServer(screen_->Display());
+  StartPrefix(screen_->Display(), dpi_, true);
   std::filesystem::create_directories(prefix_->DriveC() + "/e2e");
   for (const char* helper : {"launcher", "activator", "probe", "topmost"}) {
     CopyFile(std::string(BLC_E2E_HELPERS_DIR) + "/" + helper + ".exe",
@@ -106,6 +105,20 @@ std::string E2eEnvironment::RegistryText(int dpi) const {
          logPixels + "\r\n";
 }
 
+void E2eEnvironment::StartPrefix(const std::string& display, int dpi, bool importRegistry) {
+  // The registry first, under a server of its own that then ends: Wine 10's
+  // desktop takes the monitors' DPI from LogPixels when the server starts, and
+  // a value imported under a running one reaches GetDpiForSystem only, never a
+  // window's DPI. A persistent server started while regedit's still lingers
+  // would exit at once.
+  if (importRegistry) {
+    prefix_->ImportRegistry(display, RegistryText(dpi));
+    prefix_->Stop();
+    dpi_ = dpi;
+  }
+  prefix_->StartServer(display);
+}
+
 void E2eEnvironment::UseScreen(int width, int height, int dpi) {
   if (screen_ && screen_->Width() == width && screen_->Height() == height && dpi_ == dpi) return;
   if (!prefix_) throw std::runtime_error("the prefix did not boot");
@@ -115,11 +128,7 @@ void E2eEnvironment::UseScreen(int width, int height, int dpi) {
   screen_.reset();
   desk_.reset();
   screen_ = std::make_unique<VirtualScreen>(width, height);
-  prefix_->StartServer(screen_->Display());
-  if (dpi != dpi_) {
-    prefix_->ImportRegistry(screen_->Display(), RegistryText(dpi));
-    dpi_ = dpi;
-  }
+  StartPrefix(screen_->Display(), dpi, dpi != dpi_);
   x_ = std::make_unique<XSession>(screen_->Display());
   RecordFigure("screen restart", MillisSince(restart));
 }
@@ -132,11 +141,7 @@ void E2eEnvironment::UseDesk(const std::vector<DeskOutput>& outputs, int dpi) {
   screen_.reset();
   if (!desk_) desk_ = std::make_unique<DummyDesk>(work_ + "/logs");
   desk_->Lay(outputs);
-  prefix_->StartServer(desk_->Display());
-  if (dpi != dpi_) {
-    prefix_->ImportRegistry(desk_->Display(), RegistryText(dpi));
-    dpi_ = dpi;
-  }
+  StartPrefix(desk_->Display(), dpi, dpi != dpi_);
   x_ = std::make_unique<XSession>(desk_->Display());
   RecordFigure("desk layout", MillisSince(restart));
 }

@@ -56,6 +56,9 @@ class E2eEnvironment : public ::testing::Environment {
   void Prepare();
   const std::string& Display() const;
   std::string RegistryText(int dpi) const;
+  // Starts the prefix's persistent server on display, after importing the
+  // registry for dpi when asked.
+  void StartPrefix(const std::string& display, int dpi, bool importRegistry);
 
   std::string work_;
   std::string scr_;

@@ -53,11 +53,44 @@ void WinePrefix::ImportRegistry(const std::string& display, const std::string& r
 }
 
 void WinePrefix::StartServer(const std::string& display) {
+  // Without -f the command returns once the server holds the prefix's lock,
+  // so a wineserver -k right after it finds the server; a server started in
+  // the foreground could still be starting then and run on. Status 2: another
+  // server of the prefix holds the lock.
   SpawnOptions server;
-  server.argv = {"wineserver", "-f", "-p"};
+  server.argv = {"wineserver", "-p"};
   server.env = Env(display);
   server.stdoutPath = server.stderrPath = logDirectory_ + "/wineserver.log";
-  server_ = Process(server);
+  const int status = RunToEnd(server, seconds(30));
+  if (status != 0) {
+    throw std::runtime_error("wineserver -p exited with " + std::to_string(status) +
+                             (status == 2 ? ": another server of the prefix runs" : ""));
+  }
+  // A new server's first program starts the session: wineboot --init, which
+  // starts the services and the desktop and leaves winemenubuilder -a -r
+  // running; a test's programs start once that work is done, not beside it.
+  SpawnOptions first;
+  first.argv = {"wine", "cmd", "/c", "exit"};
+  first.env = Env(display);
+  first.stdoutPath = first.stderrPath = logDirectory_ + "/session.log";
+  if (RunToEnd(first, seconds(60)) != 0) throw std::runtime_error("the session did not start");
+  if (!WaitUntil([&] { return !SessionStarting(); }, seconds(60))) {
+    throw std::runtime_error("the session's start-up (wineboot, winemenubuilder) did not end");
+  }
+}
+
+bool WinePrefix::SessionStarting() const {
+  for (pid_t pid : LiveProcesses()) {
+    const auto args = ProcessArgs(pid);
+    // A program shows its Windows path first, or second while wine starts it.
+    for (std::size_t i = 0; i < args.size() && i < 2; ++i) {
+      if (args[i].find("wineboot.exe") != std::string::npos ||
+          args[i].find("winemenubuilder.exe") != std::string::npos) {
+        return true;
+      }
+    }
+  }
+  return false;
 }
 
 void WinePrefix::Stop() {
@@ -69,8 +102,7 @@ void WinePrefix::Stop() {
   } catch (const std::exception&) {
     // Fall through to killing by pid below.
   }
-  if (!server_.WaitExit(seconds(10))) server_.Kill();
-  // Anything the server did not take down goes by its pid.
+  // Anything the server did not take down goes by its pid, the server too.
   if (!WaitUntil([&] { return LiveProcesses().empty(); }, seconds(10))) {
     for (pid_t pid : LiveProcesses()) ::kill(pid, SIGKILL);
   }

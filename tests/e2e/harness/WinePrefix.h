@@ -25,17 +25,19 @@ class WinePrefix {
   void Boot(const std::string& display);
   // Imports a .reg text with regedit /S.
   void ImportRegistry(const std::string& display, const std::string& regText);
-  // Keeps one wineserver alive (-p) until Stop.
+  // Keeps one wineserver alive (-p) until Stop; returns once it is up and its
+  // session has started.
   void StartServer(const std::string& display);
   // wineserver -k, then waits for the server to go.
   void Stop();
   // Processes of this prefix still alive.
   std::vector<pid_t> LiveProcesses() const;
+  // Whether the session's own start-up programs still run.
+  bool SessionStarting() const;
 
  private:
   std::string directory_;
   std::string logDirectory_;
-  Process server_;
 };
 
 }  // namespace e2e

@@ -50,7 +50,7 @@ std::vector<MappedWindow> XSession::MappedWindows() {
     for (unsigned int i = 0; i < count; ++i) {
       XWindowAttributes attributes;
       if (!XGetWindowAttributes(display_, children[i], &attributes)) continue;
-      if (attributes.map_state != IsViewable) continue;
+      if (attributes.map_state != IsViewable || attributes.c_class == InputOnly) continue;
       MappedWindow window;
       window.id = children[i];
       window.x = attributes.x;

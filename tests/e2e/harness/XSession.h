@@ -32,7 +32,10 @@ class XSession {
   int Width() const;
   int Height() const;
 
-  // Viewable children of the root window, bottom to top.
+  // Viewable children of the root window that draw, bottom to top. An
+  // InputOnly window shows nothing and is left out: Wine maps one over a
+  // full-screen window to confine the pointer, and Wine 10 leaves it mapped
+  // for about a second after the program ended.
   std::vector<MappedWindow> MappedWindows();
   // True when a viewable window covers the whole screen.
   bool FullScreenWindowShown();
