@@ -178,8 +178,9 @@ TEST_F(Idle, ItsOwnWatcherStartsItAfterTheIdleTimeOneAtATimeAndAgainAfterEachEnd
     RecordFigure("idle: last input to the start under --idle",
                  std::chrono::duration<double, std::milli>(idle).count());
     EXPECT_EQ(ProcessArgs(saver).size(), 2u) << "the saver is started with --saver alone";
+    // Shown, so that it has the keyboard: a key sent before went nowhere (a loaded machine).
+    ExpectClockShown();
     if (start == 1) {
-      ExpectClockShown();
       // A click leaves the saver running and makes a new idle time: no second saver.
       x_->Click(1);
       std::this_thread::sleep_for(milliseconds(2800));
