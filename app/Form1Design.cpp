@@ -1,4 +1,8 @@
 // Form1 as designed: sizes and places in twips, 15 to a pixel at 96 dpi.
+#include <functional>
+#include <initializer_list>
+#include <string>
+
 #include "app/Form1.h"
 
 namespace app {

@@ -1,5 +1,8 @@
 // The refresh of the lamps twice a second, the hourly chime inside it, and the
 // centring of the panel.
+#include <cstddef>
+#include <string>
+
 #include "app/Form1.h"
 #include "codec/modBinary.h"
 #include "desktop/Resume.h"

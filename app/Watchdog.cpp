@@ -1,5 +1,7 @@
 // The exit watchdog: any key ends the saver at once; a 100 ms poll ends it
 // when the window lost activation or the cursor moved since the last tick.
+#include <cstdint>
+
 #include "app/Form1.h"
 #include "desktop/Resume.h"
 #include "desktop/lib_winfunctions.h"

@@ -1,5 +1,6 @@
 #include "assets/BmpFile.h"
 
+#include <cstddef>
 #include <stdexcept>
 
 #include "assets/LittleEndian.h"

@@ -1,3 +1,6 @@
+#include <cstddef>
+#include <vector>
+
 #include "assets/LampArt.h"
 
 namespace assets {

@@ -2,6 +2,7 @@
 // The saver's pictures, drawn by code: the lit and the unlit lamp at any size
 // (55 pixels at 96 dpi) and the invisible cursor. The generator writes them
 // as resource files; the saver draws them anew at other DPIs.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

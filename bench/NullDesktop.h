@@ -1,6 +1,7 @@
 #pragma once
 // A backend that does nothing: every call succeeds with a fixed answer and
 // nothing is recorded, so a tick costs only what the app itself does.
+#include <cstdint>
 #include <memory>
 #include <string>
 

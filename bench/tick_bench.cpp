@@ -2,6 +2,9 @@
 // as a counter beside them.
 #include <benchmark/benchmark.h>
 
+#include <array>
+#include <map>
+
 #include "bench/AllocCount.h"
 #include "bench/Ticks.h"
 

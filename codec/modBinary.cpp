@@ -1,5 +1,6 @@
 #include "codec/modBinary.h"
 
+#include <cstddef>
 #include <stdexcept>
 
 namespace modBinary {

@@ -2,11 +2,13 @@
 // The toolkit's controls: a form, a borderless container, image controls,
 // timers and control arrays. They keep their own state; a backend shows them
 // through the form's peer.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "desktop/Picture.h"

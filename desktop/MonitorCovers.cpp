@@ -1,6 +1,7 @@
 #include "desktop/MonitorCovers.h"
 
 #include <algorithm>
+#include <cstddef>
 
 namespace desktop {
 

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+
 #include "desktop/Controls.h"
 
 namespace lib_ontop {

@@ -1,6 +1,7 @@
 #pragma once
 // The X server's idle time (MIT-SCREEN-SAVER), for desks without an idle tool
 // of their own. It is asked for, never told, so IdleClock says when.
+#include <cstdint>
 #include <memory>
 
 #include "desktop/idle/IdleClock.h"

@@ -1,5 +1,7 @@
 #include "desktop/win32/CommandText.h"
 
+#include <cstddef>
+
 namespace desktop::win32 {
 
 namespace {

@@ -5,6 +5,8 @@
 // the cover, makes sway look at what is under the pointer once it has placed
 // the window anew. A window manager makes the window full screen again at
 // once, under its cover; with none the requests reach no one.
+#include <chrono>
+
 #include "desktop/x11/SaverWindow.h"
 
 namespace desktop::x11 {

@@ -1,4 +1,6 @@
 // Where the form's lamps stand in pixels, and how the window is painted.
+#include <vector>
+
 #include "desktop/x11/FormHost.h"
 #include "desktop/x11/PanelFit.h"
 

@@ -2,6 +2,7 @@
 
 #include <X11/Xutil.h>
 
+#include <cstddef>
 #include <vector>
 
 #include "assets/LampArt.h"

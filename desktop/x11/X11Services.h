@@ -3,6 +3,7 @@
 // chime, sound, and the end. Activation and the cursor are answered in the
 // saver's own run and belong to the host elsewhere; prompts and the shell
 // are not here.
+#include <cstdint>
 #include <string>
 
 #include "desktop/Services.h"

@@ -2,6 +2,7 @@
 // drawing at 96, 192 and 288 dpi, where every distance scales with the size.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <ostream>
 #include <string>
 #include <vector>

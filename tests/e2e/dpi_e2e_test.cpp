@@ -2,7 +2,10 @@
 // pixels, its lamps twice as far apart and twice as wide, still centred.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <optional>
+#include <string>
 
 #include "E2eEnvironment.h"
 #include "Figures.h"

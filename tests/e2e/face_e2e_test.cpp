@@ -2,8 +2,11 @@
 // its 17 lamps reading the local time in binary, no pointer to be seen.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <optional>
 #include <ostream>
+#include <string>
 
 #include "E2eEnvironment.h"
 #include "Figures.h"

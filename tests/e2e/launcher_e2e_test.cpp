@@ -3,6 +3,10 @@
 // tests say.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <optional>
+#include <string>
+
 #include "E2eEnvironment.h"
 
 namespace e2e {

@@ -3,6 +3,10 @@
 // clock goes on. A wrong unwind table would end the process instead.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <optional>
+#include <string>
+
 #include "Files.h"
 #include "RunningSaver.h"
 #include "Wave.h"

@@ -3,7 +3,10 @@
 // and without a device or with a bad file nothing is printed.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "AlsaSink.h"
 #include "Files.h"

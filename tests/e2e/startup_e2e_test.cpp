@@ -2,7 +2,10 @@
 // a full-screen window, the configuration prompt, or an end with nothing shown.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <optional>
 #include <ostream>
+#include <string>
 
 #include "E2eEnvironment.h"
 #include "Figures.h"

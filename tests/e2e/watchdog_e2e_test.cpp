@@ -3,7 +3,10 @@
 // leave it running.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <optional>
 #include <ostream>
+#include <string>
 
 #include "RunningSaver.h"
 

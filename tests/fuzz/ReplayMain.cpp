@@ -1,6 +1,7 @@
 // Feeds every file under the given paths to a fuzz target once, for builds
 // without libFuzzer: the committed corpus becomes a regression test.
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>

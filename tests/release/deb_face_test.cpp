@@ -2,8 +2,11 @@
 // started with --root on a virtual screen, it shows the clock and keeps time.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "LampPanel.h"
 #include "Process.h"

@@ -1,6 +1,7 @@
 // The Win32 backend's text and pixel rules, checked natively.
 #include <gtest/gtest.h>
 
+#include <ios>
 #include <string>
 
 #include "desktop/win32/CommandText.h"

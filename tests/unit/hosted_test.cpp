@@ -2,7 +2,9 @@
 // chime run as on the own run path, and nothing of the watchdog does.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "tests/unit/SaverFixture.h"
 

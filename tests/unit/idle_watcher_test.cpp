@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdint>
+#include <initializer_list>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>

@@ -3,6 +3,9 @@
 // desk's changes, and a failure leaves the saver running on the primary.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <initializer_list>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>

@@ -2,6 +2,10 @@
 // desktop, whose timers follow the same rule in simulated time.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <functional>
+#include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 

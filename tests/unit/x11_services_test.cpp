@@ -4,6 +4,7 @@
 // and they throw, as do the calls no run of ours has.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 

@@ -1,6 +1,7 @@
 #include "HackRun.h"
 
 #include <atomic>
+#include <map>
 
 #include "VirtualScreen.h"
 

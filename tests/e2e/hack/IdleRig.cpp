@@ -4,7 +4,10 @@
 #include <X11/Xlib.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <csignal>
+#include <cstddef>
+#include <optional>
 #include <stdexcept>
 
 #include "Files.h"

@@ -5,11 +5,17 @@
 // sound device that stops taking samples stops neither the clock nor the end.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <initializer_list>
+#include <map>
 #include <memory>
+#include <optional>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "AlsaSink.h"
 #include "Figures.h"

@@ -4,7 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "Figures.h"
 #include "HackRun.h"

@@ -3,8 +3,13 @@
 // runs twice as fast, each of its seconds shows once, in step.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstddef>
 #include <memory>
+#include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "Figures.h"
 #include "HackRun.h"

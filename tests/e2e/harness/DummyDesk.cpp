@@ -1,8 +1,11 @@
 #include "DummyDesk.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <optional>
 #include <stdexcept>
+#include <utility>
 
 #include "Files.h"
 #include "XServer.h"

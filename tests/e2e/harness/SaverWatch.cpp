@@ -1,6 +1,7 @@
 #include "SaverWatch.h"
 
 #include <ctime>
+#include <vector>
 
 namespace e2e {
 

@@ -7,8 +7,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <initializer_list>
+#include <map>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 #include "Files.h"
 #include "Wait.h"

@@ -1,6 +1,10 @@
 #include "VirtualScreen.h"
 
+#include <chrono>
 #include <csignal>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "XServer.h"
 

@@ -1,8 +1,11 @@
 #include "Wave.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
+#include <vector>
 
 #include "Files.h"
 #include "Process.h"

@@ -1,7 +1,12 @@
 #include "WinePrefix.h"
 
+#include <chrono>
 #include <csignal>
+#include <cstddef>
+#include <exception>
+#include <memory>
 #include <stdexcept>
+#include <utility>
 
 #include "Files.h"
 #include "Wait.h"

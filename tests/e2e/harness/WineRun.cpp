@@ -1,6 +1,7 @@
 #include "WineRun.h"
 
 #include <csignal>
+#include <vector>
 
 #include "Files.h"
 

@@ -1,6 +1,8 @@
 #pragma once
 // One Windows program of the prefix started by the launcher with an exact
 // command line; its end is the launcher's end, and it is killed by its pid.
+#include <chrono>
+#include <optional>
 #include <string>
 
 #include "Process.h"

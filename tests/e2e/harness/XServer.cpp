@@ -2,8 +2,10 @@
 
 #include <X11/Xlib.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <stdexcept>
+#include <utility>
 
 #include "Files.h"
 #include "Wait.h"

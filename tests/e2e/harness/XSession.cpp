@@ -6,6 +6,8 @@
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xfixes.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <stdexcept>
 
 namespace e2e {

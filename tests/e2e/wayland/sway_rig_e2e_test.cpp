@@ -4,7 +4,11 @@
 #include <signal.h>
 
 #include <cerrno>
+#include <chrono>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "Files.h"
 #include "SwayTest.h"

@@ -4,6 +4,10 @@
 // taking the focus, not by clicks or the wheel; started by swayidle.
 #include <signal.h>
 
+#include <chrono>
+#include <initializer_list>
+#include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
