@@ -58,8 +58,10 @@ else
   echo "debian13.sh: root made in $(($(date +%s) - started)) s" >&2
 fi
 
-# The tree as it stands, uncommitted changes included, without build output.
+# The tree as it stands, uncommitted changes included, without build output;
+# a reused root's copy goes first, but for its build folder.
 mkdir -p "$dir$inside"
+find "$dir$inside" -mindepth 1 -maxdepth 1 ! -name build -exec rm -rf {} +
 tar -C "$root" --exclude=./build --exclude=./dist --exclude=./out -cf - . | tar -C "$dir$inside" -xf -
 
 # The root is thrown away, so its package checks install the .deb for real.
