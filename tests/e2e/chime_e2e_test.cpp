@@ -30,7 +30,7 @@ namespace {
 
 using std::chrono::seconds;
 
-constexpr char kFakeTimeLibrary[] = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
+const std::string kFakeTimeLibrary = FakeTimeLibrary();
 // Four seconds before an hour: start-up is over well before it.
 constexpr char kBeforeTheHour[] = "@2026-12-18 10:59:56";
 

@@ -24,7 +24,7 @@ using std::chrono::milliseconds;
 using std::chrono::seconds;
 
 constexpr int kWidth = 1280, kHeight = 720;
-constexpr char kFakeTimeLibrary[] = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
+const std::string kFakeTimeLibrary = FakeTimeLibrary();
 // A loaded CI machine's bound; the benchmark reports the real figures.
 constexpr double kMedianLagBoundMs = 100;
 

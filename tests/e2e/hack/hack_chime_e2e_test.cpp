@@ -19,6 +19,7 @@
 
 #include "AlsaSink.h"
 #include "Figures.h"
+#include "Files.h"
 #include "HackRun.h"
 #include "Wave.h"
 
@@ -29,7 +30,7 @@ namespace fs = std::filesystem;
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 
-constexpr char kFakeTimeLibrary[] = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
+const std::string kFakeTimeLibrary = FakeTimeLibrary();
 
 class HackChime : public ::testing::Test {
  protected:

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Figures.h"
+#include "Files.h"
 #include "HackRun.h"
 #include "SecondWatch.h"
 
@@ -21,7 +22,7 @@ namespace {
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 
-constexpr char kFakeTimeLibrary[] = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
+const std::string kFakeTimeLibrary = FakeTimeLibrary();
 // A loaded CI machine's bound; the benchmark reports the real figures.
 constexpr double kMedianLagBoundMs = 60;
 

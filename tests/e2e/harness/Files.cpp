@@ -1,5 +1,6 @@
 #include "Files.h"
 
+#include <glob.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -50,6 +51,19 @@ bool OnPath(const std::string& program) {
     if (!folder.empty() && access((folder + "/" + program).c_str(), X_OK) == 0) return true;
   }
   return false;
+}
+
+std::string FakeTimeLibrary() {
+  glob_t found = {};
+  std::string path;
+  if (glob("/usr/lib/*/faketime/libfaketime.so.1", 0, nullptr, &found) == 0 && found.gl_pathc > 0) {
+    path = found.gl_pathv[0];
+  }
+  globfree(&found);
+  if (path.empty() && FileExists("/usr/lib/faketime/libfaketime.so.1")) {
+    path = "/usr/lib/faketime/libfaketime.so.1";
+  }
+  return path;
 }
 
 std::string Release() {

@@ -13,6 +13,9 @@ void RemoveTree(const std::string& path);
 void CopyFile(const std::string& from, const std::string& to);
 // Whether a program of that name is executable in a folder of PATH.
 bool OnPath(const std::string& program);
+// libfaketime's preload library where this machine's package put it (its
+// folder is the architecture's), "" when there is none.
+std::string FakeTimeLibrary();
 // The machine's release as /etc/os-release names it ("debian 13"), "" when unknown.
 std::string Release();
 
