@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+#include "desktop/idle/GnomeIdleSource.h"
 #include "desktop/idle/SaverChild.h"
 #include "desktop/idle/Watcher.h"
 #include "desktop/idle/XIdleSource.h"
@@ -30,6 +31,7 @@ Watcher* lostWatcher = nullptr;
 
 // The first source the session offers.
 std::unique_ptr<IdleSource> ChooseSource(std::uint32_t idleMs) {
+  if (auto gnome = GnomeIdleSource::Open(idleMs)) return gnome;
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   if (wayland && *wayland) {
     // XWayland's idle time sees only the input of X programs.
