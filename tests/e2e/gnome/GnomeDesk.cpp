@@ -17,6 +17,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "Figures.h"
 #include "Files.h"
 #include "Wait.h"
 
@@ -140,8 +141,10 @@ GnomeDesk::GnomeDesk(const std::vector<std::string>& monitorSizes, const std::st
   options.stdoutPath = folder_ + "/shell.log";
   options.stderrPath = folder_ + "/shell.log";
   namespace_ = Process(options);
+  const auto started = Clock::now();
   try {
     Boot();
+    RecordFigure("gnome desk: start to the shell ready, the Overview closed", MillisSince(started));
   } catch (...) {
     Stop();  // the folder stays, with the shell's log
     throw;

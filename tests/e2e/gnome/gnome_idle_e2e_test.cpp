@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -238,6 +239,31 @@ TEST_F(GnomeIdle, OnTwoMonitorsTheClockStandsOnThePrimaryNoSecondSaverAfterAClic
       ExpectStartAfterIdle(KeyEnds(saver), "gnome: key to the next saver's start", saver);
   EXPECT_NE(next, 0);
   ExpectTermEndsAll();
+}
+
+TEST_F(GnomeIdle, TheSessionBusGoingAwayEndsTheWatcherWithOneAndItsSaver) {
+  GnomeDesk& desk = Open({"1280x720"});
+  const pid_t saver =
+      ExpectStartAfterIdle(StartWatcher(), "gnome: last input to the saver's start");
+  ASSERT_NE(saver, 0);
+  // The session bus's daemon (dbus-run-session's); the desk's system bus has
+  // an address of its own on its command line.
+  pid_t bus = 0;
+  for (const pid_t pid : desk.ProcessesOf("dbus-daemon")) {
+    const std::vector<std::string> args = ProcessArgs(pid);
+    if (std::find(args.begin(), args.end(), "--print-address") != args.end()) bus = pid;
+  }
+  ASSERT_NE(bus, 0) << "no session bus daemon";
+  ASSERT_EQ(kill(bus, SIGKILL), 0);
+  const auto killed = Clock::now();
+  // Before the shell, which goes with its bus and takes the desk with it.
+  const std::optional<int> status = watcher_.WaitExit(seconds(5));
+  RecordFigure("gnome: session bus gone to the watcher's end", MillisSince(killed));
+  EXPECT_EQ(status, std::optional<int>(1)) << ReadFile(desk.Folder() + "/watcher.err");
+  EXPECT_NE(ReadFile(desk.Folder() + "/watcher.err").find("the session bus went away"),
+            std::string::npos)
+      << ReadFile(desk.Folder() + "/watcher.err");
+  EXPECT_TRUE(WaitUntil([&] { return desk.ProcessesOf(hack_).empty(); }, seconds(5)));
 }
 
 // A stand-in for gnome-session with a video player's idle inhibitor: no
