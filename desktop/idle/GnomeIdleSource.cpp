@@ -25,7 +25,7 @@ constexpr std::uint32_t kInhibitIdle = 8;
 
 // The unique name that owns `name` now; "" for none.
 std::string OwnerOf(sd_bus* bus, const char* name) {
-  sd_bus_error error = SD_BUS_ERROR_NULL;
+  sd_bus_error error{};  // SD_BUS_ERROR_NULL, which is a C compound literal
   sd_bus_message* reply = nullptr;
   std::string owner;
   const char* unique = nullptr;
@@ -192,7 +192,7 @@ std::unique_ptr<GnomeIdleSource> GnomeIdleSource::Open(std::uint32_t idleMs) {
   b->monitor = OwnerOf(b->bus, kMonitor);
   b->session = OwnerOf(b->bus, kSession);
 
-  sd_bus_error error = SD_BUS_ERROR_NULL;
+  sd_bus_error error{};  // SD_BUS_ERROR_NULL, which is a C compound literal
   sd_bus_message* reply = nullptr;
   const int added =
       sd_bus_call_method(b->bus, b->monitor.c_str(), kMonitorPath, kMonitor, "AddIdleWatch", &error,

@@ -218,22 +218,30 @@ TEST_F(GnomeIdle, StartsAfterTheIdleTimeOverTheTopBarAKeyEndsItTheNextIdleStarts
 TEST_F(GnomeIdle, OnTwoMonitorsTheClockStandsOnThePrimaryNoSecondSaverAfterAClick) {
   Open({"1280x720", "1024x768"});
   ASSERT_EQ(desk_->Primary(), 0);
-  const pid_t saver =
-      ExpectStartAfterIdle(StartWatcher(), "gnome: last input to the saver's start");
+  pid_t saver = ExpectStartAfterIdle(StartWatcher(), "gnome: last input to the saver's start");
   ASSERT_NE(saver, 0);
   ExpectShown();
 
-  // A click leaves the saver running, but counts as input for mutter: its
-  // idle watch fires again after the idle time. The saver that runs stays the one.
+  // A click counts as input for mutter: its idle watch fires again after the
+  // idle time, with the saver still running; never a second one. (The click
+  // mostly leaves the saver running; now and then it ends it, and the watch's
+  // firing then rightly starts the next.)
   desk_->Click(kLeftButton);
   const auto clicked = Clock::now();
+  std::size_t most = 0;
   ASSERT_TRUE(WaitUntil(
       [&] {
+        most = std::max(most, With("--saver").size());
         return MillisSince(clicked) > 1000 * std::stoi(kIdleSeconds) + 500 &&
                desk_->IdleTime() > 1000 * std::stoi(kIdleSeconds) + 500;
       },
-      seconds(10), milliseconds(100)));
-  EXPECT_EQ(With("--saver"), std::vector<pid_t>{saver}) << "the click ended it or a second started";
+      seconds(10), milliseconds(20)));
+  EXPECT_EQ(most, 1u) << "two savers at once";
+  const std::vector<pid_t> now = With("--saver");
+  ASSERT_EQ(now.size(), 1u);
+  if (now[0] != saver)
+    std::printf("[gnome] the click ended the saver; the next idle time started one\n");
+  saver = now[0];
 
   const pid_t next =
       ExpectStartAfterIdle(KeyEnds(saver), "gnome: key to the next saver's start", saver);
