@@ -11,6 +11,12 @@
 // look for a logind seat) and with a system bus: the namespace hides
 // /run/systemd and a private dbus-daemon stands in as the system bus. It
 // starts in the Overview; the desk closes it before it is handed out.
+//
+// Measured with gnome-shell 43.9 (Debian 12) and 48.7 (Debian 13): the same
+// start, calls and answers in both. 48 too ends during its start-up without
+// a system bus; it enables mutter's scale-monitor-framebuffer and
+// xwayland-native-scaling, which change nothing at scale 1; its shell comes
+// up in about 2.1 s, 43's in 1.8 s (start to the Overview closed).
 #include <sys/types.h>
 
 #include <chrono>
