@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstdio>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -66,6 +67,15 @@ class SwaySaver : public SwayTest {
     return ReadFile(desk_->Folder() + "/saver" + std::to_string(runs_) + ".err");
   }
   bool Running() const { return !desk_->ProcessesOf(hack_).empty(); }
+  // The desk's savers (binaryledclock --saver), the watcher's child among them.
+  std::vector<pid_t> Savers() const {
+    std::vector<pid_t> savers;
+    for (const pid_t pid : desk_->ProcessesOf(hack_)) {
+      const std::vector<std::string> args = ProcessArgs(pid);
+      if (args.size() == 2 && args[1] == "--saver") savers.push_back(pid);
+    }
+    return savers;
+  }
 
   // The clock on output primary and nothing else lit on any output.
   void ExpectShown(int primary) {
@@ -294,6 +304,65 @@ TEST_F(SwaySaver, SwayidleStartsItAKeyEndsItTheNextIdleStartsItAgain) {
     ExpectGone();
     if (HasFailure()) return;
   }
+}
+
+// sway's release as `sway --version` gives it (1.7 is {1, 7}).
+std::pair<int, int> SwayVersion(SwayDesk& desk) {
+  int major = 0, minor = 0;
+  std::sscanf(desk.Run({"sway", "--version"}).c_str(), "sway version %d.%d", &major, &minor);
+  return {major, minor};
+}
+
+// ext_idle_notifier_v1 came with sway 1.8 (wlroots 0.17); Debian 12 has 1.7.
+TEST_F(SwaySaver, ItsOwnWatcherRunsItOnSwaysIdleNotificationOrSaysThereIsNone) {
+  SwayDesk& desk = Desk(kTwoOutputs, 1);
+  const auto [major, minor] = SwayVersion(desk);
+  const bool notifies = major > 1 || (major == 1 && minor >= 8);
+  SCOPED_TRACE("sway " + std::to_string(major) + "." + std::to_string(minor));
+  Process watcher = desk.Start({hack_, "--idle", "2"}, "watcher");
+  const std::string errors = desk.Folder() + "/watcher.err";
+  if (!notifies) {
+    EXPECT_EQ(watcher.WaitExit(seconds(5)), 1);
+    EXPECT_EQ(ReadFile(errors),
+              "binaryledclock: no idle source: this Wayland compositor offers no "
+              "ext_idle_notifier_v1\n");
+    EXPECT_TRUE(Savers().empty());
+    return;
+  }
+  desk.Key("a");
+  auto lastInput = Clock::now();
+  pid_t saver = 0;
+  for (int start = 1; start <= 2; ++start) {
+    SCOPED_TRACE("start " + std::to_string(start));
+    ASSERT_TRUE(WaitUntil([&] { return Savers().size() == 1 && Savers()[0] != saver; }, seconds(8),
+                          milliseconds(20)))
+        << "the watcher started no saver: " << ReadFile(errors);
+    saver = Savers()[0];
+    const double idle = MillisSince(lastInput);
+    EXPECT_GE(idle, 1800) << "started before two idle seconds";
+    RecordFigure("sway: last input to the start under --idle", idle);
+    ExpectShown(1);
+    if (start == 1) {
+      // A click leaves it running and begins a new idle time: no second saver.
+      desk.Click(272);
+      EXPECT_FALSE(
+          WaitUntil([&] { return Savers() != std::vector<pid_t>{saver}; }, milliseconds(2800)))
+          << "the saver ended or a second one came after a click";
+    }
+    desk.Key("a");
+    lastInput = Clock::now();
+    EXPECT_TRUE(WaitUntil([&] { return Savers().empty(); }, seconds(1))) << "a key did not end it";
+    if (HasFailure()) return;
+  }
+  ASSERT_TRUE(WaitUntil([&] { return !Savers().empty(); }, seconds(8), milliseconds(20)));
+  // SIGTERM takes the saver with it; only the watcher's nsenter is ours to signal.
+  for (const pid_t pid : desk.ProcessesOf(hack_)) {
+    if (ProcessArgs(pid).size() == 3) ::kill(pid, SIGTERM);
+  }
+  EXPECT_EQ(watcher.WaitExit(seconds(5)), 128 + SIGTERM);
+  EXPECT_TRUE(WaitUntil([&] { return desk.ProcessesOf(hack_).empty(); }, seconds(2)))
+      << "the saver outlived its watcher";
+  EXPECT_EQ(ReadFile(errors), "");
 }
 
 }  // namespace
