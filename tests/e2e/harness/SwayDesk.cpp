@@ -19,6 +19,8 @@
 #include <utility>
 
 #include "Files.h"
+#include "Ppm.h"
+#include "RandrMonitors.h"
 #include "Wait.h"
 
 namespace e2e {
@@ -36,27 +38,6 @@ int Count(const std::string& text, const std::string& line) {
     ++n;
   }
   return n;
-}
-
-// grim's PPM (P6, maxval 255).
-Image ReadPpm(const std::string& data) {
-  std::istringstream in(data);
-  std::string magic;
-  int width = 0, height = 0, maxval = 0;
-  in >> magic >> width >> height >> maxval;
-  in.get();
-  if (magic != "P6" || width <= 0 || height <= 0 || maxval != 255) {
-    throw std::runtime_error("grim: not a P6 picture (" + std::to_string(data.size()) + " bytes)");
-  }
-  Image image;
-  image.width = width;
-  image.height = height;
-  const std::size_t size = static_cast<std::size_t>(width) * height * 3;
-  const auto offset = static_cast<std::size_t>(in.tellg());
-  if (data.size() < offset + size) throw std::runtime_error("grim: picture cut short");
-  image.rgb.assign(data.begin() + static_cast<std::ptrdiff_t>(offset),
-                   data.begin() + static_cast<std::ptrdiff_t>(offset + size));
-  return image;
 }
 
 }  // namespace
@@ -234,24 +215,11 @@ void SwayDesk::SetPrimary(int output) {
   }
 }
 
-// xrandr --listmonitors: " 0: +*NAME 1024/271x768/203+1280+0  NAME".
 std::vector<SwayDesk::RandrMonitor> SwayDesk::RandrMonitors() {
   std::vector<RandrMonitor> monitors;
-  std::istringstream lines(Run({"xrandr", "--listmonitors"}));
-  std::string line;
-  std::getline(lines, line);  // "Monitors: N"
-  while (std::getline(lines, line)) {
-    std::istringstream words(line);
-    std::string index, name, geometry;
-    words >> index >> name >> geometry;
-    RandrMonitor m;
-    m.primary = name.find('*') != std::string::npos;
-    m.name = name.substr(name.find_first_not_of("+*"));
-    if (std::sscanf(geometry.c_str(), "%d/%*dx%d/%*d+%d+%d", &m.geometry.width, &m.geometry.height,
-                    &m.geometry.x, &m.geometry.y) != 4) {
-      throw std::runtime_error("sway desk: xrandr --listmonitors said \"" + line + "\"");
-    }
-    monitors.push_back(m);
+  for (const e2e::RandrMonitor& listed : ParseListMonitors(Run({"xrandr", "--listmonitors"}))) {
+    monitors.push_back(
+        {listed.name, {listed.width, listed.height, listed.x, listed.y}, listed.primary});
   }
   return monitors;
 }
