@@ -15,6 +15,8 @@
 
 #include "Figures.h"
 #include "Files.h"
+#include "HackRun.h"
+#include "Image.h"
 #include "LampPanel.h"
 #include "SaverWatch.h"
 #include "SwayTest.h"
@@ -25,22 +27,6 @@ namespace {
 
 using std::chrono::milliseconds;
 using std::chrono::seconds;
-
-// Non-black pixels on a grid, and where the first one is.
-int NonBlack(const Image& shot, std::string* first) {
-  int found = 0;
-  for (int y = 0; y < shot.height; y += 3) {
-    for (int x = 0; x < shot.width; x += 3) {
-      const Rgb p = shot.At(x, y);
-      if (p == Rgb{0, 0, 0}) continue;
-      if (found++ == 0) {
-        *first = "(" + std::to_string(x) + ", " + std::to_string(y) + ") is " +
-                 std::to_string(p.r) + "," + std::to_string(p.g) + "," + std::to_string(p.b);
-      }
-    }
-  }
-  return found;
-}
 
 // The share of pixels that show sway's background (sway's own arrow may stand
 // on one output once no X window hides it).
@@ -57,7 +43,7 @@ class SwaySaver : public SwayTest {
   // A desk, the hack where its user can run it, and RandR's primary (-1: none).
   SwayDesk& Desk(const std::vector<SwayOutput>& outputs, int primary) {
     SwayDesk& desk = Open(outputs);
-    hack_ = desk.Install(BLC_HACK_PATH);
+    hack_ = desk.Install(HackPath());
     desk.SetPrimary(primary);
     return desk;
   }
@@ -66,7 +52,7 @@ class SwaySaver : public SwayTest {
   std::string SaverErrors() const {
     return ReadFile(desk_->Folder() + "/saver" + std::to_string(runs_) + ".err");
   }
-  bool Running() const { return !desk_->ProcessesOf(hack_).empty(); }
+  bool SaverRuns() const { return !desk_->ProcessesOf(hack_).empty(); }
   // The desk's savers (binaryledclock --saver), the watcher's child among them.
   std::vector<pid_t> Savers() const {
     std::vector<pid_t> savers;
@@ -101,7 +87,7 @@ class SwaySaver : public SwayTest {
             return false;
           }
           for (int other = 0; other < static_cast<int>(desk.Outputs().size()); ++other) {
-            if (other != primary && NonBlack(desk.Shot(other), &first) > 0) {
+            if (other != primary && PixelsNot(desk.Shot(other), Rgb{0, 0, 0}, &first) > 0) {
               problem = SwayDesk::OutputName(other) + " is not black: " + first;
               return false;
             }
@@ -138,7 +124,7 @@ class SwaySaver : public SwayTest {
 
   // No process of the saver, and sway's background on every output again.
   void ExpectGone() {
-    EXPECT_TRUE(WaitUntil([&] { return !Running(); }, seconds(2))) << "a saver process is left";
+    EXPECT_TRUE(WaitUntil([&] { return !SaverRuns(); }, seconds(2))) << "a saver process is left";
     ExpectBackground();
   }
 
@@ -265,7 +251,7 @@ TEST_F(SwaySaver, AnotherWindowTakingTheFocusEndsIt) {
   EXPECT_EQ(saver.WaitExit(seconds(1)), 0) << "not ended when another window took the focus";
   RecordFigure("sway: another window focused to exit", MillisSince(focused));
   EXPECT_EQ(SaverErrors(), "");
-  EXPECT_TRUE(WaitUntil([&] { return !Running(); }, seconds(2))) << "a saver process is left";
+  EXPECT_TRUE(WaitUntil([&] { return !SaverRuns(); }, seconds(2))) << "a saver process is left";
   // The other window now stands where the saver was: without it, the background.
   for (const pid_t pid : desk.ProcessesOf("xev")) ::kill(pid, SIGTERM);
   EXPECT_TRUE(other.WaitExit(seconds(2)).has_value());
@@ -293,14 +279,14 @@ TEST_F(SwaySaver, SwayidleStartsItAKeyEndsItTheNextIdleStartsItAgain) {
   auto since = launched;
   for (int start = 1; start <= 2; ++start) {
     SCOPED_TRACE("start " + std::to_string(start));
-    ASSERT_TRUE(WaitUntil([&] { return Running(); }, seconds(6))) << "swayidle did not start it";
+    ASSERT_TRUE(WaitUntil([&] { return SaverRuns(); }, seconds(6))) << "swayidle did not start it";
     // Two idle seconds, not at once.
     EXPECT_GE(MillisSince(since), 1800);
     ExpectShown(1);
     EXPECT_FALSE(idle.Exited());
     desk.Key("a");
     since = Clock::now();
-    EXPECT_TRUE(WaitUntil([&] { return !Running(); }, seconds(1))) << "a key did not end it";
+    EXPECT_TRUE(WaitUntil([&] { return !SaverRuns(); }, seconds(1))) << "a key did not end it";
     ExpectGone();
     if (HasFailure()) return;
   }
