@@ -101,10 +101,12 @@ GnomeDesk::GnomeDesk(const std::vector<std::string>& monitorSizes, const std::st
 }
 void GnomeDesk::Boot() {
   // The shell answers once its JavaScript runs; its start-up ends in the
-  // Overview, which is closed until it stays closed.
+  // Overview, which is closed once the start-up is over, until it stays
+  // closed. (Hidden during the start-up, once, on a loaded machine, 48 never
+  // finished its start-up.)
   const char* closed =
-      "Main.layoutManager._startingUp || Main.overview.visible || Main.overview.animationInProgress"
-      " ? (Main.overview.hide(), 'no') : 'yes'";
+      "Main.layoutManager._startingUp || Main.overview.animationInProgress ? 'no'"
+      " : Main.overview.visible ? (Main.overview.hide(), 'no') : 'yes'";
   std::string last = "no answer";
   const bool ready = WaitUntil(
       [&] {
