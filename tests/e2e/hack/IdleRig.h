@@ -44,6 +44,14 @@ class StandInLogind {
   Process bus_, service_;
 };
 
+// The X server's own saver (xset s) as MIT-SCREEN-SAVER reports it.
+struct ServerSaver {
+  bool on = false;        // its timeout came, and no input since
+  bool external = false;  // a client named the window it maps (no blank, no cover)
+  unsigned long idleMs = 0;
+};
+ServerSaver ServerSaverOf(const std::string& display);
+
 // Whether the process runs: not gone and not a zombie its parent has yet to
 // reap (a zombie still answers kill 0).
 bool Running(pid_t pid);
