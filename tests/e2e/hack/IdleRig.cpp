@@ -162,6 +162,14 @@ ServerSaver ServerSaverOf(const std::string& display) {
   return saver;
 }
 
+void ResetServerIdleTime(const std::string& display) {
+  ::Display* connection = XOpenDisplay(display.c_str());
+  if (!connection) throw std::runtime_error("cannot open " + display);
+  XResetScreenSaver(connection);
+  XSync(connection, False);
+  XCloseDisplay(connection);
+}
+
 bool Running(pid_t pid) {
   const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
   // "pid (comm) S ...": the state follows the last ')', as comm may hold one.

@@ -51,6 +51,8 @@ struct ServerSaver {
   unsigned long idleMs = 0;
 };
 ServerSaver ServerSaverOf(const std::string& display);
+// What a video player does to keep the session awake: XResetScreenSaver.
+void ResetServerIdleTime(const std::string& display);
 
 // Whether the process runs: not gone and not a zombie its parent has yet to
 // reap (a zombie still answers kill 0).

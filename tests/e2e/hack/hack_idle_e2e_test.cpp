@@ -261,6 +261,24 @@ TEST_F(Idle, ItsOwnWatcherStartsItAfterTheIdleTimeOneAtATimeAndAgainAfterEachEnd
   EXPECT_EQ(ReadFile(folder_ + "/watcher.log"), "");
 }
 
+// A video player keeps an X session awake by resetting the server's idle time
+// (XResetScreenSaver, as xdg-screensaver reset does): no saver meanwhile, and
+// the idle time counts from its last reset.
+TEST_F(Idle, ItsOwnWatcherStartsNothingWhileAPlayerKeepsTheSessionAwake) {
+  tool_ = Start("watcher", {HackPath(), "--idle", "2"});
+  auto lastReset = Clock::now();
+  for (const auto until = lastReset + seconds(5); Clock::now() < until;) {
+    ResetServerIdleTime(screen_->Display());
+    lastReset = Clock::now();
+    std::this_thread::sleep_for(milliseconds(500));
+    EXPECT_TRUE(SaversOn(screen_->Display()).empty()) << "started while the player ran";
+  }
+  const pid_t saver = WaitForSaver(seconds(10));
+  ASSERT_NE(saver, 0) << "no saver after the player: " << ReadFile(folder_ + "/watcher.log");
+  EXPECT_GE(Clock::now() - lastReset, milliseconds(1950)) << "started before the session was idle";
+  ExpectClockShown();
+}
+
 TEST_F(Idle, ItsOwnWatcherWaitingEndsBySigterm) {
   tool_ = Start("watcher", {HackPath(), "-idle", "30"});
   std::this_thread::sleep_for(milliseconds(500));
