@@ -47,6 +47,22 @@ else
   # startup programs, where a user turns it off again.
   grep -Eq '^(NoDisplay|Hidden)=true' "$autostart" && fail "autostart entry hides itself"
   grep -Eq '^(OnlyShowIn|NotShowIn)=' "$autostart" && fail "autostart entry is for some desks only"
+  # A copy as the README makes it, read by systemd's reader of XDG autostart
+  # (GNOME and KDE Plasma start the entries so): one unit, wanted by the
+  # session's autostart target, that runs the watcher from the PATH.
+  home=$(mktemp -d)
+  mkdir -p "$home/.config/autostart" "$home/units"
+  cp "$autostart" "$home/.config/autostart/"
+  PATH=$prefix/bin:$PATH HOME=$home XDG_CONFIG_HOME=$home/.config XDG_CONFIG_DIRS=$home/none \
+    /usr/lib/systemd/user-generators/systemd-xdg-autostart-generator \
+    "$home/units" "$home/units" "$home/units" 2>/dev/null
+  unit=$home/units/app-binaryledclock\\x2didle@autostart.service
+  [ -L "$home/units/xdg-desktop-autostart.target.wants/${unit##*/}" ] ||
+    fail "systemd's XDG autostart reader starts no unit from a copy: $(ls -R "$home/units")"
+  # (systemd writes a leading colon: no variables expanded in the line.)
+  [ "$(sed -n 's/^ExecStart=:\{0,1\}//p' "$unit" 2>/dev/null)" = "$prefix/bin/binaryledclock --idle 600" ] ||
+    fail "the unit from a copy runs: $(grep '^ExecStart=' "$unit" 2>&1)"
+  rm -rf "$home"
 fi
 for folder in "$prefix/etc/xdg/autostart" "$prefix/../etc/xdg/autostart"; do
   [ -e "$folder/binaryledclock-idle.desktop" ] && fail "the watcher starts for everyone: $folder"
