@@ -35,8 +35,9 @@ test_packages+=(xscreensaver libxml2-utils mate-screensaver dbus-daemon
   libglib2.0-bin dconf-gsettings-backend xsecurelock
   python3-gi gir1.2-matemenu-2.0 desktop-file-utils man-db clang-format openbox)
 # The saver on its own: the idle tools that start it, and the stand-in login
-# manager xss-lock needs on a private bus.
-test_packages+=("${idle_tools[@]}" python3-dbus)
+# manager xss-lock needs on a private bus; systemd's reader of XDG autostart
+# entries, for the watcher's.
+test_packages+=("${idle_tools[@]}" python3-dbus systemd)
 # The hack on a Wayland desk: sway headless with XWayland, its idle tool, and
 # the rig's screenshots, keys and pointer client (built with wayland-scanner).
 test_packages+=(sway swaybg swayidle xwayland grim wtype libwayland-dev libwayland-bin)

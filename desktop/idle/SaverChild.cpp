@@ -1,5 +1,6 @@
 #include "desktop/idle/SaverChild.h"
 
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -41,12 +42,18 @@ bool SaverChild::Start() {
   argv.push_back(const_cast<char*>(self.c_str()));
   for (std::string& arg : args_) argv.push_back(arg.data());
   argv.push_back(nullptr);
+  const pid_t watcher = getpid();
   const pid_t pid = fork();
   if (pid < 0) {
     std::fprintf(stderr, "binaryledclock: cannot start the saver\n");
     return false;
   }
   if (pid == 0) {
+    // The saver goes with the watcher however the watcher ends, SIGKILL
+    // included. By SIGKILL, as nobody is left to follow a SIGTERM up; the saver
+    // grabs nothing, so the server and the kernel free what it holds. A watcher
+    // gone before the prctl shows in the parent's pid after it.
+    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != watcher) _exit(127);
     sigprocmask(SIG_SETMASK, &childMask_, nullptr);
     execv("/proc/self/exe", argv.data());
     _exit(127);

@@ -34,7 +34,11 @@ constexpr char kHelp[] =
     "Each option may also be written with one dash (-saver, -idle, -window-id).\n"
     "Without --saver, XSCREENSAVER_WINDOW in the environment names the host's window\n"
     "and wins over --root and --window-id; with --saver and --idle it is ignored.\n"
-    "A window of its own is made when none is named.\n";
+    "A window of its own is made when none is named.\n"
+    "To run --idle 600 with every session on a desk that reads XDG autostart (GNOME, KDE\n"
+    "Plasma, Xfce, Cinnamon, MATE):\n"
+    "  mkdir -p ~/.config/autostart && cp /usr/share/binaryledclock/binaryledclock-idle.desktop "
+    "~/.config/autostart/\n";
 
 // The three ways the program runs, each a type of its own in the backend:
 // in a window the host gives (its window or the root), where the host

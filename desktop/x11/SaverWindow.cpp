@@ -11,6 +11,7 @@
 #include "desktop/Guard.h"
 #include "desktop/x11/KeyCodes.h"
 #include "desktop/x11/Placement.h"
+#include "desktop/x11/ServerSaver.h"
 
 namespace desktop::x11 {
 
@@ -55,6 +56,7 @@ std::string SaverWindow::MakeWindow(const char* title) {
   }
   coverWindows_ = std::make_unique<X11Covers>(display_, blank_, kPointerEvents);
   covers_ = std::make_unique<desktop::MonitorCovers>(*coverWindows_);
+  ClaimServerSaver(display_);
 
   const desktop::ScreenRect primary = PrimaryRect();
   XSetWindowAttributes attributes;

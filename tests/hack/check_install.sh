@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # cmake --install puts the hack and its settings file where Debian's
-# XScreenSaver looks for them, a link to the hack on the PATH, and its desktop entry and manual page where MATE
-# and man find them. Usage: check_install.sh BUILD_TREE
+# XScreenSaver looks for them, a link to the hack on the PATH, its desktop entry and manual page where MATE
+# and man find them, and the watcher's autostart entry where a user copies it from. Usage: check_install.sh BUILD_TREE
 set -euo pipefail
 tree=$1
 prefix=$(mktemp -d /tmp/blc-install-XXXXXX)
@@ -17,4 +17,4 @@ link=$prefix/bin/binaryledclock
   { echo "$link is no relative link to the hack: $(ls -l "$link" 2>&1)" >&2; exit 1; }
 "$link" --version | grep -q '^binaryledclock [0-9]' || { echo "$link does not run" >&2; exit 1; }
 "$(dirname "$0")/check_host_files.sh" "$prefix" "$hack"
-echo "installed: libexec/xscreensaver/binaryledclock, bin/binaryledclock, share/xscreensaver/config/binaryledclock.xml"
+echo "installed: libexec/xscreensaver/binaryledclock, bin/binaryledclock, share/xscreensaver/config/binaryledclock.xml, share/binaryledclock/binaryledclock-idle.desktop"

@@ -2,9 +2,10 @@
 # Checks the Debian package: check_deb.sh DEB VERSION LICENSE FACE_TEST [HOSTS_TEST]
 #   its control fields (name, version, amd64, x11, Suggests xscreensaver, the
 #   libraries the hack links as Depends); exactly the hack, its settings file,
-#   its desktop entry, its manual page, the copyright and the changelog, owned
+#   its desktop entry, the watcher's autostart entry (nothing in /etc/xdg/autostart),
+#   its manual page, the copyright and the changelog, owned
 #   by root; no lintian error or warning; and, unpacked into a temporary root,
-#   the settings file parses as XML, the desktop entry validates, the manual
+#   the settings file parses as XML, the desktop entries validate, the manual
 #   page renders without a warning, the copyright holds LICENSE, the hack
 #   reports VERSION and FACE_TEST sees it show the clock with --root; HOSTS_TEST
 #   runs it from the unpacked files under MATE's screen saver and xsecurelock.
@@ -31,6 +32,7 @@ done
 expected="lrwxrwxrwx root/root ./usr/bin/binaryledclock
 -rwxr-xr-x root/root ./usr/libexec/xscreensaver/binaryledclock
 -rw-r--r-- root/root ./usr/share/applications/screensavers/binaryledclock.desktop
+-rw-r--r-- root/root ./usr/share/binaryledclock/binaryledclock-idle.desktop
 -rw-r--r-- root/root ./usr/share/doc/binaryledclock/changelog.gz
 -rw-r--r-- root/root ./usr/share/doc/binaryledclock/copyright
 -rw-r--r-- root/root ./usr/share/man/man6/binaryledclock.6.gz
@@ -93,5 +95,5 @@ else
 $log"
 fi
 
-[ $bad -eq 0 ] && echo "deb: $deb on $(. /etc/os-release && echo "$PRETTY_NAME"), fields, files, lintian, XML, desktop entry, manual page, --version, the face on the root${hosts_test:+, under the hosts}, apt ${apt:-}"
+[ $bad -eq 0 ] && echo "deb: $deb on $(. /etc/os-release && echo "$PRETTY_NAME"), fields, files, lintian, XML, desktop and autostart entries, manual page, --version, the face on the root${hosts_test:+, under the hosts}, apt ${apt:-}"
 exit $bad

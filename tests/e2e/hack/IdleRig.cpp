@@ -2,6 +2,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/scrnsaver.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -145,6 +146,29 @@ StandInLogind::~StandInLogind() {
 }
 
 std::string StandInLogind::Calls() const { return ReadFile(log_); }
+
+ServerSaver ServerSaverOf(const std::string& display) {
+  ::Display* connection = XOpenDisplay(display.c_str());
+  if (!connection) throw std::runtime_error("cannot open " + display);
+  XScreenSaverInfo* info = XScreenSaverAllocInfo();
+  ServerSaver saver;
+  if (info && XScreenSaverQueryInfo(connection, DefaultRootWindow(connection), info)) {
+    saver.on = info->state == ScreenSaverOn;
+    saver.external = info->kind == ScreenSaverExternal;
+    saver.idleMs = info->idle;
+  }
+  if (info) XFree(info);
+  XCloseDisplay(connection);
+  return saver;
+}
+
+void ResetServerIdleTime(const std::string& display) {
+  ::Display* connection = XOpenDisplay(display.c_str());
+  if (!connection) throw std::runtime_error("cannot open " + display);
+  XResetScreenSaver(connection);
+  XSync(connection, False);
+  XCloseDisplay(connection);
+}
 
 std::string ShellQuoted(const std::string& word) {
   std::string quoted = "'";

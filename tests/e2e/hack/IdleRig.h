@@ -42,6 +42,16 @@ class StandInLogind {
   Process bus_, service_;
 };
 
+// The X server's own saver (xset s) as MIT-SCREEN-SAVER reports it.
+struct ServerSaver {
+  bool on = false;        // its timeout came, and no input since
+  bool external = false;  // a client named the window it maps (no blank, no cover)
+  unsigned long idleMs = 0;
+};
+ServerSaver ServerSaverOf(const std::string& display);
+// What a video player does to keep the session awake: XResetScreenSaver.
+void ResetServerIdleTime(const std::string& display);
+
 // Quotes a word for /bin/sh.
 std::string ShellQuoted(const std::string& word);
 

@@ -112,6 +112,8 @@ TEST_F(Idle, XautolockLocknowStartsItAndAKeyEndsIt) {
     }
     FAIL() << "xautolock is not installed (scripts/deps.sh installs it)";
   }
+  // As the README sets it up: the X server's own saver off first.
+  ASSERT_EQ(Run({"xset", "s", "off"}), 0);
   tool_ = Start("xautolock",
                 {"xautolock", "-time", "1", "-locker", ShellQuoted(HackPath()) + " --saver"});
   // -locknow reaches the running xautolock through the root window: retried
@@ -134,6 +136,61 @@ TEST_F(Idle, XautolockLocknowStartsItAndAKeyEndsIt) {
       seconds(2)))
       << "the clock is still shown after the end";
   EXPECT_FALSE(tool_->Exited()) << "xautolock ended with the saver";
+  EXPECT_FALSE(ServerSaverOf(screen_->Display()).on) << "xset s off did not hold";
+}
+
+// The X server's own saver (xset s) coming on while the saver runs, as with
+// xautolock and the server's saver left on, or --idle shorter than it: it
+// neither blanks nor covers the clock, and its timer, which DPMS shares,
+// still fires on time without the idle time being reset.
+TEST_F(Idle, TheServersOwnSaverComingOnLeavesTheClockInSight) {
+  struct Case {
+    const char* blanking;  // xset s blank: the monitors blanked; noblank: a window over all
+    std::vector<std::string> argv;
+  };
+  const std::vector<Case> cases = {{"noblank", {HackPath(), "--saver"}},
+                                   {"blank", {HackPath(), "--saver"}},
+                                   {"noblank", {HackPath(), "--idle", "1"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("xset s ") + c.blanking + ", " + c.argv[1]);
+    // Four seconds: the saver claims the server's at its start, well before.
+    ASSERT_EQ(Run({"xset", "s", "4", "0"}), 0);
+    ASSERT_EQ(Run({"xset", "s", c.blanking}), 0);
+    x_->MoveBy(1, 1);
+    const auto lastInput = Clock::now();
+    tool_ = Start("tool", c.argv);
+    const pid_t saver = WaitForSaver(seconds(10));
+    ASSERT_NE(saver, 0) << ReadFile(folder_ + "/tool.log");
+    ASSERT_TRUE(WaitUntil([&] { return ServerSaverOf(screen_->Display()).on; }, seconds(10)))
+        << "the server's saver never came on: its timer was stopped";
+    RecordFigure("idle: last input to the server's own saver (xset s 4)", MillisSince(lastInput));
+    const ServerSaver server = ServerSaverOf(screen_->Display());
+    EXPECT_TRUE(server.external) << "the server's own saver blanks or covers the monitors";
+    EXPECT_GE(server.idleMs, 4000u) << "the server's idle time was reset";
+    ExpectClockShown();
+    ASSERT_TRUE(Running(saver)) << "the server's saver ended ours";
+    KeyEnds(saver, "idle: key to the end with the server's own saver on");
+    EXPECT_FALSE(ServerSaverOf(screen_->Display()).on) << "the key left the server's saver on";
+    tool_.reset();
+  }
+}
+
+// Killed, the watcher cannot end its saver: the saver goes with it all the same.
+TEST_F(Idle, ItsOwnWatcherKilledTakesItsSaverWithIt) {
+  tool_ = Start("watcher", {HackPath(), "--idle", "1"});
+  const pid_t saver = WaitForSaver(seconds(10));
+  ASSERT_NE(saver, 0) << "the watcher started no saver: " << ReadFile(folder_ + "/watcher.log");
+  ExpectClockShown();
+  const auto sent = Clock::now();
+  tool_->Kill();
+  EXPECT_TRUE(WaitUntil([&] { return !Running(saver); }, seconds(2)))
+      << "the saver outlived its killed watcher";
+  RecordFigure("idle: SIGKILL of the watcher to its saver's end", MillisSince(sent));
+  EXPECT_TRUE(SaversOn(screen_->Display()).empty());
+  EXPECT_TRUE(WaitUntil(
+      [&] { return !LampPanel(x_->Width(), x_->Height(), 1.0).Read(x_->Capture()).has_value(); },
+      seconds(2)))
+      << "the clock is still shown after the end";
 }
 
 TEST_F(Idle, XssLockStartsItAfterTwoIdleSecondsAKeyEndsItTheNextIdleStartsItAgain) {
@@ -202,6 +259,24 @@ TEST_F(Idle, ItsOwnWatcherStartsItAfterTheIdleTimeOneAtATimeAndAgainAfterEachEnd
   EXPECT_FALSE(Running(saver)) << "the saver outlived its watcher";
   EXPECT_TRUE(SaversOn(screen_->Display(), HackPath()).empty());
   EXPECT_EQ(ReadFile(folder_ + "/watcher.log"), "");
+}
+
+// A video player keeps an X session awake by resetting the server's idle time
+// (XResetScreenSaver, as xdg-screensaver reset does): no saver meanwhile, and
+// the idle time counts from its last reset.
+TEST_F(Idle, ItsOwnWatcherStartsNothingWhileAPlayerKeepsTheSessionAwake) {
+  tool_ = Start("watcher", {HackPath(), "--idle", "2"});
+  auto lastReset = Clock::now();
+  for (const auto until = lastReset + seconds(5); Clock::now() < until;) {
+    ResetServerIdleTime(screen_->Display());
+    lastReset = Clock::now();
+    std::this_thread::sleep_for(milliseconds(500));
+    EXPECT_TRUE(SaversOn(screen_->Display()).empty()) << "started while the player ran";
+  }
+  const pid_t saver = WaitForSaver(seconds(10));
+  ASSERT_NE(saver, 0) << "no saver after the player: " << ReadFile(folder_ + "/watcher.log");
+  EXPECT_GE(Clock::now() - lastReset, milliseconds(1950)) << "started before the session was idle";
+  ExpectClockShown();
 }
 
 TEST_F(Idle, ItsOwnWatcherWaitingEndsBySigterm) {
