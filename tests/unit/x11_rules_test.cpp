@@ -154,12 +154,20 @@ TEST(HackOptions, BadInputIsRefusedWithItsReason) {
 }
 
 TEST(HackOptions, CommandTextIsTheWindowsSaversInTheSaversOwnRun) {
-  using desktop::x11::CommandText;
-  EXPECT_EQ(CommandText(Mode::Saver, {"--saver"}), "/s");
-  EXPECT_EQ(CommandText(Mode::Saver, {"--chime", "/srv/a.wav", "-saver"}), "/s");
-  EXPECT_EQ(CommandText(Mode::HostWindow, {"--root", "--chime", "a.wav"}), "--root --chime a.wav");
-  EXPECT_EQ(CommandText(Mode::OwnWindow, {"--chime", "a.wav"}), "--chime a.wav");
-  EXPECT_EQ(CommandText(Mode::OwnWindow, {}), "");
+  const struct {
+    Mode mode;
+    std::vector<std::string> args;
+    const char* text;
+  } cases[] = {
+      {Mode::Saver, {"--saver"}, "/s"},
+      {Mode::Saver, {"--chime", "/srv/a.wav", "-saver"}, "/s"},
+      {Mode::HostWindow, {"--root", "--chime", "a.wav"}, "--root --chime a.wav"},
+      {Mode::OwnWindow, {"--chime", "a.wav"}, "--chime a.wav"},
+      {Mode::OwnWindow, {}, ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(desktop::x11::CommandText(c.mode, c.args), c.text) << Join(c.args, nullptr);
+  }
 }
 
 // The pointer the saver reports: every motion after the first moments counts,
