@@ -67,7 +67,6 @@ SCHEMAS = {
     "org.gnome.desktop.session": "gsettings-desktop-schemas",
     "org.mate.screensaver": "mate-screensaver-common",
     "org.mate.session": "mate-session-manager",
-    "org.xfce.screensaver": "xfce4-screensaver",
 }
 
 
@@ -161,9 +160,6 @@ class Package:
         self.tree = None  # the README's folder, for the developers' lines
         self.notes = []
         self.seen = []
-
-    def root(self):
-        return "/" if self.installed else self.unpacked
 
     def path(self, path):
         """Where a path the README names is found: the package's own paths in
@@ -587,6 +583,9 @@ def split_commands(text):
     """The shell's split of a line into commands: words, the variables set
     before them, a > redirection; sudo, env and a configuration's exec (with
     i3's --no-startup-id) are taken off."""
+    # A descriptor's redirection: 2>&1 goes, 2>FILE is a redirection to FILE.
+    text = re.sub(r"(^|\s)\d*>&\d+(?=\s|$)", " ", text)
+    text = re.sub(r"(^|\s)\d+(>>?)", r"\1\2", text)
     lexer = shlex.shlex(text, posix=True, punctuation_chars=True)
     lexer.whitespace_split = True
     commands, words = [], []
@@ -600,9 +599,10 @@ def split_commands(text):
     parsed = []
     for words in commands:
         redirect = None
-        if ">" in words:
-            i = words.index(">")
-            redirect = words[i + 1] if i + 1 < len(words) else ""
+        while ">" in words or ">>" in words or "<" in words:
+            i = next(i for i, w in enumerate(words) if w in (">", ">>", "<"))
+            if words[i] != "<":
+                redirect = words[i + 1] if i + 1 < len(words) else ""
             words = words[:i] + words[i + 2:]
         while words and words[0] in ("sudo", "env", "exec", "--no-startup-id"):
             words = words[1:]
@@ -626,8 +626,8 @@ def check_text(package, text):
         if rule is None:
             raise Failure("no check for: %s" % command.line)
         try:
-            for value in command.env.values():
-                need_path(package, value)
+            for word in list(command.env.values()) + command.words + [command.redirect or ""]:
+                need_path(package, word)
             rule.check(package, command)
         except Failure as failure:
             raise Failure("%s: %s" % (command.line, failure)) from None
