@@ -288,9 +288,16 @@ def end(process):
 
 
 def start(package, argv, env):
-    process = subprocess.Popen(argv, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    """Our program on a black screen (a clock left on the root by an earlier
+    line would pass the next line's look): still running after 1.5 s."""
+    run(["xsetroot", "-display", package.display.get(), "-solid", "black"])
+    if screen_shows_clock(package):
+        raise Failure("the screen shows the clock before the program starts")
+    output = tempfile.TemporaryFile(mode="w+")
+    process = subprocess.Popen(argv, env=env, stdout=output, stderr=subprocess.STDOUT, text=True)
     if wait_until(lambda: process.poll() is not None, 1.5):
-        raise Failure("exited with status %d: %s" % (process.returncode, process.stdout.read().strip()))
+        output.seek(0)
+        raise Failure("exited with status %d: %s" % (process.returncode, output.read().strip()))
     return process
 
 
