@@ -45,6 +45,7 @@ PROGRAMS = {
     "apt-get": ("apt", ()),
     "cmake": ("cmake", ()),
     "cp": ("coreutils", ()),
+    "echo": ("coreutils", ()),
     "gsettings": ("libglib2.0-bin", ()),
     "man": ("man-db", ()),
     "mkdir": ("coreutils", ()),
@@ -184,8 +185,9 @@ class Package:
 
 
 class Command:
-    def __init__(self, words, env, redirect, text):
+    def __init__(self, words, env, redirect, text, append=False):
         self.words, self.env, self.redirect, self.text = words, env, redirect, text
+        self.append = append  # >> rather than >
         # As the line spells it, for the messages.
         self.line = " ".join(["%s=%s" % item for item in env.items()] + [text]).strip()
 
@@ -433,17 +435,25 @@ def check_locker(package, command):
         raise Failure("%s holds no binaryledclock in the package" % hacks)
 
 
-def check_printf_into_home(package, command):
-    """printf into a file of the home; ~/.xscreensaver's hacks are lines too."""
+def check_write_into_home(package, command):
+    """printf or echo into a file of the home, which is then checked as what it
+    is: ~/.xscreensaver's hacks and each line of an autostart script are lines too."""
     if not command.redirect or not command.redirect.startswith("~/"):
-        raise Failure("printf writes to no file of the home")
+        raise Failure("%s writes to no file of the home" % command.words[0])
     target = package.path(command.redirect)
-    with open(target, "w") as out:
+    with open(target, "a" if command.append else "w") as out:
         done = subprocess.run(command.words, stdout=out, stderr=subprocess.PIPE, text=True, timeout=30)
     if done.returncode != 0:
         raise Failure("exited with status %d: %s" % (done.returncode, done.stderr.strip()))
     if os.path.basename(target) == ".xscreensaver":
         check_xscreensaver_file(package, target)
+    elif os.path.basename(target) == "autostart":
+        with open(target) as f:
+            for line in f:
+                if line.strip() and not line.lstrip().startswith("#"):
+                    check_text(package, line)
+    else:
+        raise Failure("no check for a file named %s" % os.path.basename(target))
 
 
 def check_xscreensaver_file(package, path):
@@ -571,7 +581,7 @@ RULES = [
     Rule(r"apt(-get)? install( [a-z0-9][a-z0-9+.-]*)+", check_packages),
     Rule(r"man binaryledclock", check_manual_page),
     Rule(r"(binaryledclock|/usr/\S*/binaryledclock)( .*)?", check_our_program),
-    Rule(r"printf .*", check_printf_into_home),
+    Rule(r"(printf|echo) .*", check_write_into_home),
     Rule(r"mkdir -p( ~/\S+)+", check_mkdir_in_home),
     Rule(r"cp( /usr/\S+)+ ~/\S*", check_copy_from_package),
     Rule(r"xset s( \d+ \d+| off| on)", check_x_client),
@@ -605,11 +615,12 @@ def split_commands(text):
             words.append(token)
     parsed = []
     for words in commands:
-        redirect = None
+        redirect, append = None, False
         while ">" in words or ">>" in words or "<" in words:
             i = next(i for i, w in enumerate(words) if w in (">", ">>", "<"))
             if words[i] != "<":
                 redirect = words[i + 1] if i + 1 < len(words) else ""
+                append = words[i] == ">>"
             words = words[:i] + words[i + 2:]
         while words and words[0] in ("sudo", "env", "exec", "--no-startup-id"):
             words = words[1:]
@@ -617,7 +628,7 @@ def split_commands(text):
         while words and re.match(r"[A-Za-z_][A-Za-z0-9_]*=", words[0]):
             name, _, value = words.pop(0).partition("=")
             env[name] = value
-        parsed.append(Command(words, env, redirect, spell(words)))
+        parsed.append(Command(words, env, redirect, spell(words), append))
     return parsed
 
 
