@@ -3,7 +3,8 @@
 # folders must give the same bytes, the zip must hold the .scr that the other
 # tests ran (BUILD_DIR/win64) and the .deb the hack they ran (BUILD_DIR/linux).
 # BLC_RELEASE_DEB names a .deb built elsewhere (the published one, built on
-# another release) that must pass the same package checks here.
+# another release) that must pass the same package checks here. Each .deb
+# then runs the README's command lines (check_readme.py).
 # Usage: tests/release/run.sh
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -47,8 +48,11 @@ if [ -f "$deb" ]; then
     cmp - "$out/linux/binaryledclock" || { echo "FAIL: the .deb's hack is not the one tested" >&2; exit 1; }
   "$here/check_deb.sh" "$deb" "$version" "$root/LICENSE" "$out/native/tests/release/deb_face_test" \
     "$out/native/tests/e2e/hack_hosts_e2e_tests"
+  "$here/check_readme.py" selftest "$deb"
+  "$here/check_readme.py" "$deb" "$root/README.md"
 fi
 if [ -n "${BLC_RELEASE_DEB:-}" ]; then
   "$here/check_deb.sh" "$BLC_RELEASE_DEB" "$version" "$root/LICENSE" \
     "$out/native/tests/release/deb_face_test" "$out/native/tests/e2e/hack_hosts_e2e_tests"
+  "$here/check_readme.py" "$BLC_RELEASE_DEB" "$root/README.md"
 fi

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,177 @@ struct Chime : SaverTest {
     return Start("/s");
   }
   int Chimes() const { return desktop.CountCalls("sndPlaySoundA("); }
-  void Minutes(int minutes) { desktop.Advance(minutes * 60 * 1000); }
 };
+
+// A step of a chime's story on the scripted desktop, then what is checked
+// after it: how many chimes so far, and the hour the form recorded.
+enum class Do { Start, Wait, SetClock, AddFile, RemoveFile, Fail, FailNth };
+
+struct Step {
+  Do what;
+  int ms = 0;                       // Wait
+  desktop::TimeOfDay time{};        // SetClock
+  const char* operation = nullptr;  // Fail (for good), FailNth
+  int nth = 0;                      // FailNth
+  int chimes = -1;                  // checked when 0 or more
+  const char* hour = nullptr;       // LastHourBits, checked when given
+
+  Step Chimes(int count) const {
+    Step step = *this;
+    step.chimes = count;
+    return step;
+  }
+  Step Hour(const char* bits) const {
+    Step step = *this;
+    step.hour = bits;
+    return step;
+  }
+};
+
+Step Started() { return {Do::Start}; }
+Step Wait(int ms) {
+  Step step{Do::Wait};
+  step.ms = ms;
+  return step;
+}
+Step Minutes(int minutes) { return Wait(minutes * 60 * 1000); }
+Step ClockAt(int hour, int minute, int second) {
+  Step step{Do::SetClock};
+  step.time = {hour, minute, second};
+  return step;
+}
+Step FileAdded() { return {Do::AddFile}; }
+Step FileRemoved() { return {Do::RemoveFile}; }
+Step Failing(const char* operation) {
+  Step step{Do::Fail};
+  step.operation = operation;
+  return step;
+}
+Step FailingNth(const char* operation, int nth) {
+  Step step{Do::FailNth};
+  step.operation = operation;
+  step.nth = nth;
+  return step;
+}
+
+struct Story {
+  const char* name;
+  desktop::TimeOfDay clock;  // when the saver starts
+  bool file;                 // hour.wav there from the start
+  int yieldMs;               // how long start-up's yield takes
+  std::vector<Step> steps;
+};
+
+TEST_F(Chime, ChimesAsEachStoryTells) {
+  const Story stories[] = {
+      {"never at start", {13, 20, 0}, true, 0, {Started(), Minutes(10).Chimes(0).Hour("00001101")}},
+      // Refreshes during the yield see 14:00.
+      {"never during start-up's yield",
+       {13, 59, 59},
+       true,
+       2000,
+       {Started(), Wait(10000).Chimes(0)}},
+      {"once at each change of the hour",
+       {13, 59, 58},
+       true,
+       0,
+       {Started(), Wait(1000).Chimes(0), Wait(1000).Chimes(1), Minutes(59).Chimes(1),
+        Minutes(1).Chimes(2)}},
+      {"at midnight: 23 -> 0",
+       {23, 59, 59},
+       true,
+       0,
+       {Started(), Wait(1500).Chimes(1).Hour("00000000")}},
+      {"14:20 set back to 13:50",
+       {14, 20, 0},
+       true,
+       0,
+       {Started(), Wait(5000), ClockAt(13, 50, 0), Wait(500).Chimes(1)}},
+      // Nothing recorded without the file; it plays at once, then at 11:00.
+      {"a file that turns up during a run",
+       {10, 25, 0},
+       false,
+       0,
+       {Started(), Minutes(1).Hour(""), FileAdded(), Wait(500).Chimes(1), Minutes(33).Chimes(1),
+        Minutes(1).Chimes(2)}},
+      {"removed at 10:30 and put back at 10:50, the same hour",
+       {10, 25, 0},
+       true,
+       0,
+       {Started(), Minutes(5), FileRemoved(), Minutes(20), FileAdded(), Minutes(1).Chimes(0)}},
+      {"removed at 10:30, nothing at 11:00, put back at 11:10: plays at once",
+       {10, 25, 0},
+       true,
+       0,
+       {Started(), Minutes(5), FileRemoved(), Minutes(40).Chimes(0), FileAdded(),
+        Wait(500).Chimes(1)}},
+      {"the look-up fails: as if the file were there",
+       {8, 59, 59},
+       false,
+       0,
+       {Failing("Dir"), Started().Hour("00001000"), Wait(2000).Chimes(1)}},
+      {"the play fails: the hour is recorded anyway and not tried again",
+       {8, 59, 59},
+       true,
+       0,
+       {Started(), Failing("sndPlaySoundA"), Wait(5000).Chimes(1).Hour("00001001")}},
+      // 9:00:00 comes with the next tick.
+      {"building the path the second time fails: nothing played, hour recorded",
+       {8, 59, 59},
+       true,
+       0,
+       {Started(), Wait(500), FailingNth("AppPath", 2), Wait(500).Chimes(0).Hour("00001001"),
+        Minutes(1).Chimes(0)}},
+  };
+  for (const Story& story : stories) {
+    SCOPED_TRACE(story.name);
+    fake::ScriptedDesktop desktop;
+    desktop.arguments = "/s";
+    desktop.yieldTakesMs = story.yieldMs;
+    if (story.file) desktop.AddFile("hour.wav");
+    desktop.SetClock(story.clock.hour, story.clock.minute, story.clock.second);
+    app::Form1* form = nullptr;
+    for (std::size_t i = 0; i < story.steps.size(); ++i) {
+      const Step& step = story.steps[i];
+      const std::string where = "step " + std::to_string(i + 1);
+      switch (step.what) {
+        case Do::Start:
+          form = &desktop.Start<app::Form1>();
+          break;
+        case Do::Wait:
+          desktop.Advance(step.ms);
+          break;
+        case Do::SetClock:
+          desktop.SetClock(step.time.hour, step.time.minute, step.time.second);
+          break;
+        case Do::AddFile:
+          desktop.AddFile("hour.wav");
+          break;
+        case Do::RemoveFile:
+          desktop.RemoveFile("hour.wav");
+          break;
+        case Do::Fail:
+          desktop.Fail(step.operation);
+          break;
+        case Do::FailNth:
+          desktop.FailNth(step.operation, step.nth);
+          break;
+      }
+      if (step.chimes >= 0) {
+        const std::vector<std::string> chimes = desktop.CallsStartingWith("sndPlaySoundA(");
+        EXPECT_EQ(chimes.size(), static_cast<std::size_t>(step.chimes)) << where;
+        for (const std::string& chime : chimes) {
+          EXPECT_TRUE(chime == kChime || chime == kChime + " failed") << where << ": " << chime;
+        }
+      }
+      if (step.hour) {
+        ASSERT_NE(form, nullptr) << where << ": the hour read before the start";
+        EXPECT_EQ(form->LastHourBits, step.hour) << where;
+      }
+    }
+    EXPECT_EQ(desktop.escapedFailures(), 0);
+  }
+}
 
 TEST_F(Chime, DecisionTable) {
   struct Case {
@@ -58,94 +228,13 @@ TEST_F(Chime, DecisionTable) {
   }
 }
 
-TEST_F(Chime, NeverAtStart) {
-  app::Form1& form = StartAt(13, 20, 0);
-  Minutes(10);
-  EXPECT_EQ(Chimes(), 0);
-  EXPECT_EQ(form.LastHourBits, "00001101");
-}
-
-TEST_F(Chime, NeverInConfigurationModeOrDuringStartUp) {
+TEST_F(Chime, NeverInConfigurationMode) {
   desktop.AddFile("hour.wav");
   desktop.SetClock(13, 59, 0);
   desktop.AnswerPrompt(desktop::kIdNo, 2 * 60 * 1000);  // the box stays open across 14:00
   Start("/c");
   EXPECT_EQ(Chimes(), 0);
   EXPECT_GT(desktop.CountCalls("Dir("), 200);
-
-  fake::ScriptedDesktop yielding;
-  yielding.AddFile("hour.wav");
-  yielding.SetClock(13, 59, 59);
-  yielding.yieldTakesMs = 2000;  // refreshes during the yield see 14:00
-  yielding.arguments = "/s";
-  yielding.Start<app::Form1>();
-  yielding.Advance(10 * 1000);
-  EXPECT_EQ(yielding.CountCalls("sndPlaySoundA("), 0);
-}
-
-TEST_F(Chime, OnceAtEachChangeOfTheHour) {
-  StartAt(13, 59, 58);
-  desktop.Advance(1000);
-  EXPECT_EQ(Chimes(), 0);
-  desktop.Advance(1000);  // 14:00:00
-  EXPECT_EQ(desktop.CallsStartingWith("sndPlaySoundA("), std::vector<std::string>{kChime});
-  Minutes(59);
-  EXPECT_EQ(Chimes(), 1) << "nothing more in that hour";
-  Minutes(1);
-  EXPECT_EQ(Chimes(), 2) << "15:00";
-}
-
-TEST_F(Chime, MidnightAndClockSetBack) {
-  app::Form1& form = StartAt(23, 59, 59);
-  desktop.Advance(1500);
-  EXPECT_EQ(Chimes(), 1) << "23 -> 0";
-  EXPECT_EQ(form.LastHourBits, "00000000");
-
-  fake::ScriptedDesktop back;
-  back.AddFile("hour.wav");
-  back.SetClock(14, 20, 0);
-  back.arguments = "/s";
-  back.Start<app::Form1>();
-  back.Advance(5000);
-  back.SetClock(13, 50, 0);
-  back.Advance(500);
-  EXPECT_EQ(back.CountCalls("sndPlaySoundA("), 1) << "14:20 set back to 13:50";
-}
-
-TEST_F(Chime, FileThatTurnsUpDuringARun) {
-  app::Form1& form = StartAt(10, 25, 0, false);
-  Minutes(1);
-  EXPECT_EQ(form.LastHourBits, "") << "nothing recorded without the file";
-  desktop.AddFile("hour.wav");
-  desktop.Advance(500);
-  EXPECT_EQ(Chimes(), 1) << "plays at once";
-  Minutes(33);  // 10:59:30
-  EXPECT_EQ(Chimes(), 1);
-  Minutes(1);
-  EXPECT_EQ(Chimes(), 2) << "then at 11:00";
-}
-
-TEST_F(Chime, FileRemovedAndPutBack) {
-  StartAt(10, 25, 0);
-  Minutes(5);
-  desktop.RemoveFile("hour.wav");  // 10:30
-  Minutes(20);
-  desktop.AddFile("hour.wav");  // 10:50, same hour
-  Minutes(1);
-  EXPECT_EQ(Chimes(), 0);
-
-  fake::ScriptedDesktop later;
-  later.AddFile("hour.wav");
-  later.SetClock(10, 25, 0);
-  later.arguments = "/s";
-  later.Start<app::Form1>();
-  later.Advance(5 * 60 * 1000);
-  later.RemoveFile("hour.wav");   // 10:30
-  later.Advance(40 * 60 * 1000);  // 11:10: nothing at 11:00
-  EXPECT_EQ(later.CountCalls("sndPlaySoundA("), 0);
-  later.AddFile("hour.wav");
-  later.Advance(500);
-  EXPECT_EQ(later.CountCalls("sndPlaySoundA("), 1) << "plays at once at 11:10";
 }
 
 TEST_F(Chime, OnlyOrdinaryFilesAreFound) {
@@ -170,41 +259,6 @@ TEST_F(Chime, OnlyOrdinaryFilesAreFound) {
     desktop.Advance(2000);
     EXPECT_EQ(desktop.CountCalls("sndPlaySoundA("), c.found ? 1 : 0) << c.what;
   }
-}
-
-TEST_F(Chime, FailuresOfTheCheck) {
-  // The look-up fails: as if the file were there.
-  desktop.Fail("Dir");
-  app::Form1& form = StartAt(8, 59, 59, false);
-  EXPECT_EQ(form.LastHourBits, "00001000");
-  desktop.Advance(2000);
-  EXPECT_EQ(Chimes(), 1);
-
-  // The play fails: the hour is recorded anyway and not tried again.
-  fake::ScriptedDesktop silent;
-  silent.AddFile("hour.wav");
-  silent.SetClock(8, 59, 59);
-  silent.arguments = "/s";
-  app::Form1& other = silent.Start<app::Form1>();
-  silent.Fail("sndPlaySoundA");
-  silent.Advance(5000);
-  EXPECT_EQ(silent.CountCalls("sndPlaySoundA("), 1);
-  EXPECT_EQ(other.LastHourBits, "00001001");
-
-  // Building the path the second time fails: nothing played, hour recorded.
-  fake::ScriptedDesktop pathless;
-  pathless.AddFile("hour.wav");
-  pathless.SetClock(8, 59, 59);
-  pathless.arguments = "/s";
-  app::Form1& third = pathless.Start<app::Form1>();
-  pathless.Advance(500);  // 9:00:00 comes with the next tick
-  pathless.FailNth("AppPath", 2);
-  pathless.Advance(500);
-  EXPECT_EQ(pathless.CountCalls("sndPlaySoundA("), 0);
-  EXPECT_EQ(third.LastHourBits, "00001001");
-  pathless.Advance(60 * 1000);
-  EXPECT_EQ(pathless.CountCalls("sndPlaySoundA("), 0);
-  EXPECT_EQ(pathless.escapedFailures(), 0);
 }
 
 TEST_F(Chime, FolderEndingInABackslashIsJoinedAsItIs) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 
@@ -60,11 +61,26 @@ TEST(Codec, EveryByteRoundTrips) {
   EXPECT_EQ(BinaryToText(bits), all);
 }
 
+// The longest input each way, and one more character.
 TEST(Codec, LengthLimits) {
-  EXPECT_EQ(TextToBinary(std::string(32766, 'a')).size(), 32766u * 8);
-  EXPECT_THROW(TextToBinary(std::string(32767, 'a')), std::overflow_error);
-  EXPECT_EQ(BinaryToText(std::string(32760, '1')).size(), 32760u / 8);
-  EXPECT_THROW(BinaryToText(std::string(32761, '1')), std::overflow_error);
+  const struct {
+    const char* what;
+    std::string (*convert)(const std::string&);
+    std::string input;
+    std::size_t length;  // 0: too long, throws
+  } cases[] = {
+      {"text of 32766", TextToBinary, std::string(32766, 'a'), 32766u * 8},
+      {"text of 32767", TextToBinary, std::string(32767, 'a'), 0},
+      {"bits of 32760", BinaryToText, std::string(32760, '1'), 32760u / 8},
+      {"bits of 32761", BinaryToText, std::string(32761, '1'), 0},
+  };
+  for (const auto& c : cases) {
+    if (c.length == 0) {
+      EXPECT_THROW(c.convert(c.input), std::overflow_error) << c.what;
+    } else {
+      EXPECT_EQ(c.convert(c.input).size(), c.length) << c.what;
+    }
+  }
 }
 
 TEST(Codec, TableIsBuiltOnceOnFirstUse) {

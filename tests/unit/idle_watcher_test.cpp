@@ -48,6 +48,12 @@ void Send(const std::string& word, Watcher& watcher, ScriptedSaver& saver) {
   if (word == "refuse") saver.starts = false;
 }
 
+// Sends a script's events, one word each, to the watcher.
+void Play(const char* script, Watcher& watcher, ScriptedSaver& saver) {
+  std::istringstream words(script);
+  for (std::string word; words >> word;) Send(word, watcher, saver);
+}
+
 TEST(IdleWatcher, EventsToTheSaversStartsAndStops) {
   const struct {
     const char* script;
@@ -82,8 +88,7 @@ TEST(IdleWatcher, EventsToTheSaversStartsAndStops) {
   for (const auto& c : cases) {
     ScriptedSaver saver;
     Watcher watcher(saver);
-    std::istringstream words(c.script);
-    for (std::string word; words >> word;) Send(word, watcher, saver);
+    Play(c.script, watcher, saver);
     EXPECT_EQ(saver.log, c.calls) << c.script;
     EXPECT_EQ(watcher.SaverRuns(), c.runs) << c.script;
     EXPECT_FALSE(watcher.Ended()) << c.script;
@@ -110,8 +115,7 @@ TEST(IdleWatcher, SignalsAndALostSourceStopTheSaverAndEndTheWatcher) {
   for (const auto& c : cases) {
     ScriptedSaver saver;
     Watcher watcher(saver);
-    std::istringstream words(c.script);
-    for (std::string word; words >> word;) Send(word, watcher, saver);
+    Play(c.script, watcher, saver);
     EXPECT_EQ(saver.log, c.calls) << c.script;
     ASSERT_TRUE(watcher.Ended()) << c.script;
     EXPECT_EQ(watcher.Ended()->status, c.status) << c.script;

@@ -34,12 +34,6 @@ struct Refresh : SaverTest {
   }
 };
 
-TEST_F(Refresh, FirstRefreshSetsAllSeventeenLamps) {
-  app::Form1& form = StartAt(0, 0, 0);
-  EXPECT_EQ(Lamps(form), "00000 000000 000000");
-  EXPECT_EQ(desktop.pictureAssignments(), 17);
-}
-
 TEST_F(Refresh, LampPatterns) {
   struct Case {
     int hour, minute, second;
@@ -56,6 +50,7 @@ TEST_F(Refresh, LampPatterns) {
     app::Form1& form = desktop.Start<app::Form1>();
     EXPECT_EQ(Lamps(form), c.lamps) << c.hour << ":" << c.minute << ":" << c.second;
     EXPECT_EQ(Lamps(form), Expected(c.hour, c.minute, c.second));
+    EXPECT_EQ(desktop.pictureAssignments(), 17) << "the first refresh sets all seventeen lamps";
   }
 }
 
@@ -64,6 +59,7 @@ struct ChangeCase {
   int to[3];
   int assignments;
   std::vector<const char*> untouched;
+  std::vector<std::string> writes;  // the lamps' writes in order, where given
 };
 
 class RefreshChange : public Refresh, public ::testing::WithParamInterface<ChangeCase> {};
@@ -82,15 +78,21 @@ TEST_P(RefreshChange, AssignsOnlyLampsWhoseBitChanged) {
   if (c.assignments == 0) {
     EXPECT_EQ(desktop.CountCalls("Led"), 0) << "no tag written";
   }
+  if (!c.writes.empty()) {
+    EXPECT_EQ(desktop.CallsStartingWith("Led"), c.writes);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RefreshChange,
-    ::testing::Values(ChangeCase{{23, 59, 59}, {0, 0, 0}, 14, {"LedH(3)", "LedM(2)", "LedS(2)"}},
-                      ChangeCase{{10, 20, 6}, {10, 20, 7}, 1, {}},
-                      ChangeCase{{10, 20, 7}, {10, 20, 7}, 0, {}},
-                      ChangeCase{{10, 20, 7}, {10, 20, 8}, 4, {}},
-                      ChangeCase{{11, 59, 59}, {12, 0, 0}, 3 + 5 + 5, {}}),
+    ::testing::Values(
+        ChangeCase{{23, 59, 59}, {0, 0, 0}, 14, {"LedH(3)", "LedM(2)", "LedS(2)"}, {}},
+        ChangeCase{{10, 20, 6}, {10, 20, 7}, 1, {}, {}},
+        ChangeCase{{10, 20, 7}, {10, 20, 7}, 0, {}, {}},
+        ChangeCase{{10, 20, 7}, {10, 20, 8}, 4, {}, {}},
+        ChangeCase{{11, 59, 59}, {12, 0, 0}, 3 + 5 + 5, {}, {}},
+        // Second 6 to 7 changes only the lowest second lamp.
+        ChangeCase{{8, 0, 6}, {8, 0, 7}, 1, {}, {"LedS(0).Tag=1", "LedS(0).Picture=lit"}}),
     [](const auto& info) {
       const ChangeCase& c = info.param;
       char name[64];
@@ -98,13 +100,6 @@ INSTANTIATE_TEST_SUITE_P(
                     c.from[2], c.to[0], c.to[1], c.to[2]);
       return std::string(name);
     });
-
-TEST_F(Refresh, SecondSixToSevenChangesOnlyTheLowestSecondLamp) {
-  StartAt(8, 0, 6);
-  TickAt(8, 0, 7);
-  EXPECT_EQ(desktop.CallsStartingWith("Led"),
-            (std::vector<std::string>{"LedS(0).Tag=1", "LedS(0).Picture=lit"}));
-}
 
 // A refresh reads the clock once: a tick that straddles the hour shows one
 // real time, never a mix of two.

@@ -65,26 +65,39 @@ TEST_F(Prompt, ShowsTheExactTextStyleAndTitle) {
             std::vector<std::string>{"MsgBox(" + kPrompt + ",36," + desktop.appTitle + ")"});
 }
 
-TEST_F(Prompt, YesOpensTheWebsiteOnceThenEnds) {
-  desktop.AnswerPrompt(desktop::kIdYes);
-  Start("/c");
-  const std::vector<std::string> tail(desktop.calls().end() - 2, desktop.calls().end());
-  EXPECT_EQ(tail,
-            (std::vector<std::string>{
-                "ShellExecuteA(" + kWindow + ",Open," + app::kMakerWebsite + ",,,1)", "End()"}));
-  EXPECT_EQ(desktop.CountCalls("ShellExecuteA"), 1);
-  EXPECT_TRUE(desktop.ended());
-}
-
-TEST_F(Prompt, AnythingButYesOpensNothing) {
-  for (int answer : {desktop::kIdNo, 2 /* cancel */}) {
-    fake::ScriptedDesktop other;
-    other.arguments = "";
-    other.AnswerPrompt(answer);
-    other.Start<app::Form1>();
-    EXPECT_EQ(other.CountCalls("ShellExecuteA"), 0) << "answer " << answer;
-    EXPECT_TRUE(other.ended()) << "answer " << answer;
-    EXPECT_EQ(other.CountCalls("Form1.Visible"), 0) << "the window is never shown";
+// Every answer ends the program there (the call log ends at End()); only Yes
+// opens the website, once, and the window is never shown.
+TEST_F(Prompt, OnlyYesOpensTheWebsiteAndEveryAnswerEnds) {
+  struct Case {
+    const char* why;
+    const char* arguments;
+    int answer;
+    bool promptFails;
+    bool opens;
+  } cases[] = {
+      {"yes", "/c", desktop::kIdYes, false, true},
+      {"no", "", desktop::kIdNo, false, false},
+      {"cancel", "", 2, false, false},
+      {"a prompt that fails opens nothing", "", desktop::kIdYes, true, false},
+  };
+  for (const Case& c : cases) {
+    fake::ScriptedDesktop prompted;
+    prompted.arguments = c.arguments;
+    prompted.AnswerPrompt(c.answer);
+    if (c.promptFails) prompted.Fail("MsgBox");
+    prompted.Start<app::Form1>();
+    EXPECT_EQ(prompted.CountCalls("ShellExecuteA"), c.opens ? 1 : 0) << c.why;
+    EXPECT_TRUE(prompted.ended()) << c.why;
+    ASSERT_FALSE(prompted.calls().empty()) << c.why;
+    EXPECT_EQ(prompted.calls().back(), "End()") << c.why;
+    if (c.opens) {
+      const std::vector<std::string> tail(prompted.calls().end() - 2, prompted.calls().end());
+      EXPECT_EQ(tail,
+                (std::vector<std::string>{
+                    "ShellExecuteA(" + kWindow + ",Open," + app::kMakerWebsite + ",,,1)", "End()"}))
+          << c.why;
+    }
+    EXPECT_EQ(prompted.CountCalls("Form1.Visible"), 0) << c.why << ": the window is never shown";
   }
 }
 
@@ -179,14 +192,6 @@ INSTANTIATE_TEST_SUITE_P(
       return testing_support::CaseName(std::string(info.param.operation) + info.param.arguments,
                                        info.index);
     });
-
-TEST_F(Prompt, FailedPromptEndsWithoutOpening) {
-  desktop.AnswerPrompt(desktop::kIdYes);
-  desktop.Fail("MsgBox");
-  Start("");
-  EXPECT_EQ(desktop.CountCalls("ShellExecuteA"), 0);
-  EXPECT_EQ(desktop.calls().back(), "End()");
-}
 
 TEST_F(RunPath, WindowThatNeverBecameActiveEndsAtTheFirstTick) {
   desktop.Fail("SetForegroundWindow");

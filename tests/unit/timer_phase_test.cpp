@@ -68,11 +68,20 @@ TEST(TimerPhase, Table) {
   for (const Case& c : cases) {
     EXPECT_EQ(MillisToNextTick(c.wallMs, c.interval, c.lateMs), c.wait) << c.why;
   }
-  for (int interval : {1, 2, 4, 100, 250, 500, 1000}) {
-    EXPECT_TRUE(desktop::OnWallClockBoundaries(interval)) << interval;
-  }
-  for (int interval : {0, -500, 3, 300, 750, 1500, 2000}) {
-    EXPECT_FALSE(desktop::OnWallClockBoundaries(interval)) << interval;
+}
+
+// Intervals that divide a second tick on its boundaries; any other keeps a steady beat.
+TEST(TimerPhase, OnWallClockBoundaries) {
+  const struct {
+    int interval;
+    bool on;
+  } cases[] = {
+      {1, true},    {2, true},    {4, true},     {100, true},   {250, true},
+      {500, true},  {1000, true}, {0, false},    {-500, false}, {3, false},
+      {300, false}, {750, false}, {1500, false}, {2000, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(desktop::OnWallClockBoundaries(c.interval), c.on) << "interval " << c.interval;
   }
 }
 

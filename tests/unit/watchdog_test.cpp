@@ -70,24 +70,6 @@ TEST_F(Watchdog, FirstTickRecordsEvenAfterMovementDuringStartUp) {
   EXPECT_FALSE(desktop.ended());
 }
 
-TEST_F(Watchdog, OnePixelInEitherAxisEnds) {
-  struct Move {
-    int dx, dy;
-  } moves[] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}};
-  for (const Move& move : moves) {
-    fake::ScriptedDesktop desktop;
-    desktop.arguments = "/s";
-    desktop.cursor = {640, 360};
-    desktop.Start<app::Form1>();
-    desktop.Advance(100);
-    desktop.cursor = {640 + move.dx, 360 + move.dy};
-    desktop.Advance(99);
-    EXPECT_FALSE(desktop.ended()) << "not before the tick";
-    desktop.Advance(1);
-    EXPECT_TRUE(desktop.ended()) << "move " << move.dx << "," << move.dy;
-  }
-}
-
 TEST_F(Watchdog, MoveAndReturnBetweenTicksIsNotSeen) {
   StartWithCursorAt(640, 360);
   Tick();
@@ -139,62 +121,73 @@ TEST_F(Watchdog, AnyKeyEndsInEveryStateAndIsConsumed) {
   }
 }
 
+// A failed test counts as met: an active-window test ends the saver; a
+// cursor read is (0, 0), recorded when nothing is, a move once a position is.
 TEST_F(Watchdog, FailuresCountAsMet) {
-  // The active-window test fails to evaluate: it ends.
-  desktop.Fail("GetActiveWindow", fake::FailMode::Once);
-  StartWithCursorAt(50, 50);
-  Tick();
-  EXPECT_TRUE(desktop.ended());
-
-  // A failed cursor read is a cursor at (0, 0): recorded when nothing is...
-  fake::ScriptedDesktop first;
-  first.arguments = "/s";
-  first.cursor = {50, 50};
-  app::Form1& form = first.Start<app::Form1>();
-  first.Fail("GetCursorPos", fake::FailMode::Once);
-  first.Advance(100);
-  EXPECT_FALSE(first.ended());
-  EXPECT_TRUE(form.CursorRecorded);
-  EXPECT_EQ(form.LastCursorPos.x, 0);
-  EXPECT_EQ(form.LastCursorPos.y, 0);
-  first.Advance(100);  // ...and the real position differs from it
-  EXPECT_TRUE(first.ended());
-
-  // ...and ends the saver once a position is recorded.
-  fake::ScriptedDesktop later;
-  later.arguments = "/s";
-  later.cursor = {50, 50};
-  later.Start<app::Form1>();
-  later.Advance(100);
-  later.Fail("GetCursorPos", fake::FailMode::Once);
-  later.Advance(100);
-  EXPECT_TRUE(later.ended());
-  EXPECT_EQ(later.escapedFailures(), 0);
-}
-
-// The top-left corner is a position like any other.
-TEST_F(Watchdog, CursorAtTheOrigin) {
   struct Case {
     const char* why;
-    desktop::PointApi start, then;
+    const char* operation;  // fails once
+    int ticksBefore;        // ticks before it is armed; -1: armed before start-up
+    bool endsAtTheNextTick;
+  } cases[] = {
+      {"the active-window test fails to evaluate", "GetActiveWindow", -1, true},
+      {"the first cursor read fails: (0, 0) recorded", "GetCursorPos", 0, false},
+      {"a cursor read fails once a position is recorded", "GetCursorPos", 1, true},
+  };
+  for (const Case& c : cases) {
+    fake::ScriptedDesktop desktop;
+    desktop.arguments = "/s";
+    desktop.cursor = {50, 50};
+    if (c.ticksBefore < 0) desktop.Fail(c.operation, fake::FailMode::Once);
+    app::Form1& form = desktop.Start<app::Form1>();
+    for (int i = 0; i < c.ticksBefore; ++i) desktop.Advance(100);
+    if (c.ticksBefore >= 0) desktop.Fail(c.operation, fake::FailMode::Once);
+    desktop.Advance(100);
+    if (!c.endsAtTheNextTick) {
+      EXPECT_FALSE(desktop.ended()) << c.why;
+      EXPECT_TRUE(form.CursorRecorded) << c.why;
+      EXPECT_EQ(form.LastCursorPos.x, 0) << c.why;
+      EXPECT_EQ(form.LastCursorPos.y, 0) << c.why;
+      desktop.Advance(100);  // the real position differs from it
+    }
+    EXPECT_TRUE(desktop.ended()) << c.why;
+    EXPECT_EQ(desktop.escapedFailures(), 0) << c.why;
+  }
+}
+
+// A move is seen at the next tick, not before; the top-left corner is a
+// position like any other.
+TEST_F(Watchdog, AMoveEndsAtTheNextTick) {
+  struct Case {
+    const char* why;
+    desktop::PointApi start;
+    int ticksBefore;  // before the move; the first records the position
+    desktop::PointApi then;
     bool ends;
   } cases[] = {
-      {"resting at (0, 0) stays", {0, 0}, {0, 0}, false},
-      {"leaving (0, 0) ends", {0, 0}, {1, 0}, true},
-      {"leaving (0, 0) downwards ends", {0, 0}, {0, 1}, true},
-      {"arriving at (0, 0) ends", {5, 5}, {0, 0}, true},
-      {"on the left edge, then moved", {0, 500}, {0, 501}, true},
-      {"on the top edge, still", {700, 0}, {700, 0}, false},
+      {"one pixel right", {640, 360}, 1, {641, 360}, true},
+      {"one pixel left", {640, 360}, 1, {639, 360}, true},
+      {"one pixel down", {640, 360}, 1, {640, 361}, true},
+      {"one pixel up", {640, 360}, 1, {640, 359}, true},
+      {"one pixel each way", {640, 360}, 1, {641, 361}, true},
+      {"resting at (0, 0) stays", {0, 0}, 5, {0, 0}, false},
+      {"leaving (0, 0) ends", {0, 0}, 5, {1, 0}, true},
+      {"leaving (0, 0) downwards ends", {0, 0}, 5, {0, 1}, true},
+      {"arriving at (0, 0) ends", {5, 5}, 5, {0, 0}, true},
+      {"on the left edge, then moved", {0, 500}, 5, {0, 501}, true},
+      {"on the top edge, still", {700, 0}, 5, {700, 0}, false},
   };
   for (const Case& c : cases) {
     fake::ScriptedDesktop desktop;
     desktop.arguments = "/s";
     desktop.cursor = c.start;
     desktop.Start<app::Form1>();
-    for (int i = 0; i < 5; ++i) desktop.Advance(100);
+    for (int i = 0; i < c.ticksBefore; ++i) desktop.Advance(100);
     ASSERT_FALSE(desktop.ended()) << c.why;
     desktop.cursor = c.then;
-    desktop.Advance(100);
+    desktop.Advance(99);
+    EXPECT_FALSE(desktop.ended()) << c.why << ": not before the tick";
+    desktop.Advance(1);
     EXPECT_EQ(desktop.ended(), c.ends) << c.why;
   }
 }

@@ -91,27 +91,53 @@ TEST(ChimePaths, ProgramFolderHoldsTheProgram) {
 }
 
 TEST_F(ChimeFolder, OnlyReadableRegularFilesAreFound) {
-  const std::string file = Write("hour.wav");
-  EXPECT_EQ(FindFile(file), "hour.wav");
-  EXPECT_EQ(FindFile(folder + "/missing.wav"), "");
-
-  ASSERT_EQ(mkdir((folder + "/dir.wav").c_str(), 0755), 0);
-  EXPECT_EQ(FindFile(folder + "/dir.wav"), "") << "a folder of that name";
-
-  // Never opened: a reader would wait for a writer.
-  ASSERT_EQ(mkfifo((folder + "/pipe.wav").c_str(), 0644), 0);
-  EXPECT_EQ(FindFile(folder + "/pipe.wav"), "") << "a pipe of that name";
-
-  ASSERT_EQ(symlink(file.c_str(), (folder + "/link.wav").c_str()), 0);
-  EXPECT_EQ(FindFile(folder + "/link.wav"), "link.wav") << "a link to a file";
-  ASSERT_EQ(symlink("nowhere", (folder + "/dangling.wav").c_str()), 0);
-  EXPECT_EQ(FindFile(folder + "/dangling.wav"), "") << "a link to nothing";
-
-  const std::string locked = Write("locked.wav");
-  ASSERT_EQ(chmod(locked.c_str(), 0), 0);
+  enum Kind { File, Nothing, Folder, Pipe, LinkToTheFile, LinkToNothing, Unreadable };
+  const struct {
+    const char* what;
+    const char* name;
+    Kind kind;
+    bool unprivileged;  // looked up as nobody (root reads anything)
+    const char* found;
+  } cases[] = {
+      {"a file", "hour.wav", File, false, "hour.wav"},
+      {"nothing of that name", "missing.wav", Nothing, false, ""},
+      {"a folder of that name", "dir.wav", Folder, false, ""},
+      // Never opened: a reader would wait for a writer.
+      {"a pipe of that name", "pipe.wav", Pipe, false, ""},
+      {"a link to a file", "link.wav", LinkToTheFile, false, "link.wav"},
+      {"a link to nothing", "dangling.wav", LinkToNothing, false, ""},
+      {"a file that cannot be read", "locked.wav", Unreadable, true, ""},
+      {"the same look-up, readable", "readable.wav", File, true, "readable.wav"},
+  };
+  const std::string file = Write("target.wav");
   ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
-  EXPECT_EQ(FoundAsUnprivileged(locked), "") << "a file that cannot be read";
-  EXPECT_EQ(FoundAsUnprivileged(file), "hour.wav") << "the same look-up, readable";
+  for (const auto& c : cases) {
+    const std::string path = folder + "/" + c.name;
+    switch (c.kind) {
+      case File:
+        Write(c.name);
+        break;
+      case Nothing:
+        break;
+      case Folder:
+        ASSERT_EQ(mkdir(path.c_str(), 0755), 0) << c.what;
+        break;
+      case Pipe:
+        ASSERT_EQ(mkfifo(path.c_str(), 0644), 0) << c.what;
+        break;
+      case LinkToTheFile:
+        ASSERT_EQ(symlink(file.c_str(), path.c_str()), 0) << c.what;
+        break;
+      case LinkToNothing:
+        ASSERT_EQ(symlink("nowhere", path.c_str()), 0) << c.what;
+        break;
+      case Unreadable:
+        Write(c.name);
+        ASSERT_EQ(chmod(path.c_str(), 0), 0) << c.what;
+        break;
+    }
+    EXPECT_EQ(c.unprivileged ? FoundAsUnprivileged(path) : FindFile(path), c.found) << c.what;
+  }
 }
 
 TEST_F(ChimeFolder, ServicesLookUpTheChimeTheAppNames) {

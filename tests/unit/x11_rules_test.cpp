@@ -69,14 +69,32 @@ TEST(HackOptions, WindowChoiceFirstMatchWins) {
 }
 
 TEST(HackOptions, ChimeVersionAndHelp) {
-  auto chime = desktop::x11::ParseOptions({"--root", "--chime", "/srv/bell.wav"}, nullptr);
-  EXPECT_EQ(chime.chime, "/srv/bell.wav");
-  EXPECT_EQ(chime.mode, Mode::HostWindow);
-  EXPECT_TRUE(chime.root);
-  EXPECT_EQ(desktop::x11::ParseOptions({"-chime", "a b.wav"}, nullptr).chime, "a b.wav");
-  EXPECT_TRUE(desktop::x11::ParseOptions({"--version"}, nullptr).version);
-  EXPECT_TRUE(desktop::x11::ParseOptions({"-help"}, nullptr).help);
-  EXPECT_TRUE(desktop::x11::ParseOptions({}, nullptr).chime.empty());
+  const struct {
+    std::vector<std::string> args;
+    Mode mode;
+    bool root;
+    const char* chime;
+    bool version, help;
+  } cases[] = {
+      {{"--root", "--chime", "/srv/bell.wav"},
+       Mode::HostWindow,
+       true,
+       "/srv/bell.wav",
+       false,
+       false},
+      {{"-chime", "a b.wav"}, Mode::OwnWindow, false, "a b.wav", false, false},
+      {{"--version"}, Mode::OwnWindow, false, "", true, false},
+      {{"-help"}, Mode::OwnWindow, false, "", false, true},
+      {{}, Mode::OwnWindow, false, "", false, false},
+  };
+  for (const auto& c : cases) {
+    const desktop::x11::Options options = desktop::x11::ParseOptions(c.args, nullptr);
+    EXPECT_EQ(options.mode, c.mode) << Join(c.args, nullptr);
+    EXPECT_EQ(options.root, c.root) << Join(c.args, nullptr);
+    EXPECT_EQ(options.chime, c.chime) << Join(c.args, nullptr);
+    EXPECT_EQ(options.version, c.version) << Join(c.args, nullptr);
+    EXPECT_EQ(options.help, c.help) << Join(c.args, nullptr);
+  }
 }
 
 TEST(HackOptions, IdleTakesWholeSecondsAboveZero) {
@@ -154,12 +172,20 @@ TEST(HackOptions, BadInputIsRefusedWithItsReason) {
 }
 
 TEST(HackOptions, CommandTextIsTheWindowsSaversInTheSaversOwnRun) {
-  using desktop::x11::CommandText;
-  EXPECT_EQ(CommandText(Mode::Saver, {"--saver"}), "/s");
-  EXPECT_EQ(CommandText(Mode::Saver, {"--chime", "/srv/a.wav", "-saver"}), "/s");
-  EXPECT_EQ(CommandText(Mode::HostWindow, {"--root", "--chime", "a.wav"}), "--root --chime a.wav");
-  EXPECT_EQ(CommandText(Mode::OwnWindow, {"--chime", "a.wav"}), "--chime a.wav");
-  EXPECT_EQ(CommandText(Mode::OwnWindow, {}), "");
+  const struct {
+    Mode mode;
+    std::vector<std::string> args;
+    const char* text;
+  } cases[] = {
+      {Mode::Saver, {"--saver"}, "/s"},
+      {Mode::Saver, {"--chime", "/srv/a.wav", "-saver"}, "/s"},
+      {Mode::HostWindow, {"--root", "--chime", "a.wav"}, "--root --chime a.wav"},
+      {Mode::OwnWindow, {"--chime", "a.wav"}, "--chime a.wav"},
+      {Mode::OwnWindow, {}, ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(desktop::x11::CommandText(c.mode, c.args), c.text) << Join(c.args, nullptr);
+  }
 }
 
 // The pointer the saver reports: every motion after the first moments counts,
