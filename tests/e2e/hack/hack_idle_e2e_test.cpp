@@ -186,7 +186,7 @@ TEST_F(Idle, ItsOwnWatcherKilledTakesItsSaverWithIt) {
   EXPECT_TRUE(WaitUntil([&] { return !Running(saver); }, seconds(2)))
       << "the saver outlived its killed watcher";
   RecordFigure("idle: SIGKILL of the watcher to its saver's end", MillisSince(sent));
-  EXPECT_TRUE(SaversOn(screen_->Display()).empty());
+  EXPECT_TRUE(SaversOn(screen_->Display(), HackPath()).empty());
   EXPECT_TRUE(WaitUntil(
       [&] { return !LampPanel(x_->Width(), x_->Height(), 1.0).Read(x_->Capture()).has_value(); },
       seconds(2)))
@@ -271,7 +271,7 @@ TEST_F(Idle, ItsOwnWatcherStartsNothingWhileAPlayerKeepsTheSessionAwake) {
     ResetServerIdleTime(screen_->Display());
     lastReset = Clock::now();
     std::this_thread::sleep_for(milliseconds(500));
-    EXPECT_TRUE(SaversOn(screen_->Display()).empty()) << "started while the player ran";
+    EXPECT_TRUE(SaversOn(screen_->Display(), HackPath()).empty()) << "started while the player ran";
   }
   const pid_t saver = WaitForSaver(seconds(10));
   ASSERT_NE(saver, 0) << "no saver after the player: " << ReadFile(folder_ + "/watcher.log");
