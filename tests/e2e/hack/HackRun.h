@@ -42,6 +42,14 @@ class HackRun {
 // The built hack, for tests that copy it elsewhere.
 const char* HackPath();
 
+// The name of the saver's window (--saver), the one that takes the focus.
+constexpr char kSaverTitle[] = "Binary LED Clock";
+// The saver on its own counts no move in its first moments after it took the
+// focus (300 ms, desktop/x11/PointerTrack.h), and nothing shows their end: a
+// test lets them pass, with room for a loaded machine, before it moves the
+// pointer. The saver must not end by itself in them.
+constexpr std::chrono::milliseconds kPastFirstMoments{600};
+
 // Waits until the area of the screen reads as a clock; the time it read.
 std::optional<ClockTime> WaitForFace(XSession& x, const LampPanel& panel, int left, int top,
                                      int width, int height, std::chrono::milliseconds timeout);

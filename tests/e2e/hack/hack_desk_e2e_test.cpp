@@ -18,6 +18,7 @@
 #include "Figures.h"
 #include "HackRun.h"
 #include "IdleRig.h"
+#include "SaverProbe.h"
 #include "SaverWatch.h"
 
 namespace e2e {
@@ -83,18 +84,24 @@ class StandaloneDesk : public ::testing::TestWithParam<DeskCase> {
   LampPanel Panel() const { return LampPanel(Primary().width, Primary().height, 1.0); }
 
   // Starts the saver with the pointer resting at (x, y); false when no face
-  // showed on the primary or it ended by itself.
+  // showed on the primary, its window did not take the focus or it ended by
+  // itself.
   bool Start(int x, int y) {
     x_->MoveTo(x, y);
+    SaverProbe probe(Desk().Display());
     saver_ = std::make_unique<HackRun>(std::vector<std::string>{"--saver"},
                                        EnvVars{{"DISPLAY", Desk().Display()}});
     const LampPanel panel = Panel();
-    // Through the watchdog's first ticks, which show nowhere.
     const auto shown = WaitForFaceUp(
-        saver_->Started(), [&] { return panel.Read(Crop(x_->Capture(), Primary())).has_value(); },
-        [&] { return saver_->process().Exited(); }, seconds(10), milliseconds(700),
-        [&] { return Ended(); }, milliseconds(50));
-    if (shown) RecordFigure("desk: launch to the panel on the primary", *shown);
+        saver_->Started(),
+        [&] {
+          return probe.Name(probe.Focus()) == kSaverTitle &&
+                 panel.Read(Crop(x_->Capture(), Primary())).has_value();
+        },
+        [&] { return saver_->process().Exited(); }, seconds(10), kPastFirstMoments,
+        [&] { return "focus on \"" + probe.Name(probe.Focus()) + "\"; " + Ended(); },
+        milliseconds(50));
+    if (shown) RecordFigure("desk: launch to the panel with the focus", *shown);
     return shown.has_value();
   }
 

@@ -25,6 +25,7 @@ TEST(HackEnd, InputLeavesItRunningSignalsEndItAtOnce) {
   XSession x(HackScreen::Screen().Display());
   for (const int signal : {SIGTERM, SIGINT}) {
     SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
+    x.ClearRoot();  // so the face read is this run's, up before the input
     HackRun run({"--root"});
     const LampPanel panel(x.Width(), x.Height(), 1.0);
     ASSERT_TRUE(WaitForFace(x, panel, 0, 0, x.Width(), x.Height(), seconds(10)));

@@ -59,6 +59,7 @@ void ExpectClock(XSession& x, int left, int top, int width, int height, double d
 
 TEST(HackFace, OnTheRootWindow) {
   XSession x(HackScreen::Screen().Display());
+  x.ClearRoot();  // so the first frame read is this run's
   HackRun run({"--root"});
   const LampPanel panel(x.Width(), x.Height(), 1.0);
   ASSERT_TRUE(WaitForFace(x, panel, 0, 0, x.Width(), x.Height(), seconds(10)));

@@ -10,7 +10,6 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -77,8 +76,12 @@ void TheDaemonRunsIt(const std::string& folder, const std::string& settings,
   RecordFigure("hack: daemon's -activate to the clock", MillisSince(activated));
 
   // A key makes the daemon unblank and end the hack; it takes no notice of
-  // input in the first moments after blanking.
-  std::this_thread::sleep_for(seconds(2));
+  // input for 2 s after the activation it answered (its own rule, which
+  // nothing shows), and the hack runs on through them.
+  const auto heeds = activated + seconds(2);
+  EXPECT_TRUE(HoldsFor([&] { return !LiveOnDisplay(screen.Display(), program).empty(); },
+                       std::chrono::duration_cast<std::chrono::milliseconds>(heeds - Clock::now())))
+      << "the hack ended before any input";
   x.Key("a");
   const auto pressed = Clock::now();
   EXPECT_TRUE(

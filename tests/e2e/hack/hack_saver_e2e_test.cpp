@@ -32,11 +32,6 @@ namespace {
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 
-constexpr char kTitle[] = "Binary LED Clock";
-// Past the first moments after the map, in which the saver counts no move
-// (its own rule, which shows nowhere): it must not end by itself in them.
-constexpr milliseconds kSettled{600};
-
 // A screen, a window manager on it or none, and the primary's place.
 struct Desk {
   std::unique_ptr<VirtualScreen> screen;  // empty: the suite's shared screen
@@ -145,11 +140,11 @@ struct Saver {
     const auto up = WaitForFaceUp(
         run.Started(),
         [&] {
-          focused = probe.Name(probe.Focus()) == kTitle;
+          focused = probe.Name(probe.Focus()) == kSaverTitle;
           face = focused && panel.Read(Primary()).has_value();
           return face;
         },
-        [&] { return run.process().Exited(); }, seconds(15), kSettled,
+        [&] { return run.process().Exited(); }, seconds(15), kPastFirstMoments,
         [&] {
           std::ostringstream state;
           state << "focus on 0x" << std::hex << probe.Focus() << std::dec << " \""
@@ -288,7 +283,7 @@ TEST_P(SaverDesk, ClicksAndTheWheelLeaveItRunningThenAKeyEndsIt) {
   ASSERT_TRUE(saver.Up());
   for (int button = 1; button <= 5; ++button) saver.x.Click(button);
   saver.ExpectStillRunning(milliseconds(1000));
-  EXPECT_EQ(saver.probe.Name(saver.probe.Focus()), kTitle);
+  EXPECT_EQ(saver.probe.Name(saver.probe.Focus()), kSaverTitle);
   saver.x.Key("a");
   saver.ExpectEndedCleanly("saver: key to exit");
 }
@@ -400,7 +395,7 @@ TEST(SaverMonitors, AWindowPutOnAnotherMonitorLeavesThePanelOnThePrimary) {
       seconds(3)))
       << (shown ? "the left monitor is not black: " + firstLit : "no clock on the primary");
   saver.ExpectStillRunning(milliseconds(500));
-  EXPECT_EQ(saver.probe.Name(saver.probe.Focus()), kTitle);
+  EXPECT_EQ(saver.probe.Name(saver.probe.Focus()), kSaverTitle);
   saver.x.Key("a");
   saver.ExpectEndedCleanly("saver: key to exit");
 }

@@ -10,7 +10,6 @@
 #include <optional>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "Figures.h"
@@ -73,9 +72,14 @@ TEST_P(HackXsecurelock, ShowsTheClockAndThePasswordEndsIt) {
   ASSERT_EQ(WaitForTheTime(x, panel, seconds(10)), "");
   RecordFigure("hack: xsecurelock's start to the clock", MillisSince(started));
 
-  // The first key opens the prompt; the password and Return unlock.
+  // The first key opens the prompt, drawn over the middle of the screen, and
+  // only then is the password read.
   x.Key("a");
-  std::this_thread::sleep_for(seconds(1));
+  const auto woken = Clock::now();
+  ASSERT_TRUE(WaitUntil([&] { return !panel.Read(x.Capture()).has_value(); }, seconds(5)))
+      << "no prompt over the clock after a key:\n"
+      << ReadFile(folder + "/xsecurelock.log");
+  RecordFigure("hack: key to xsecurelock's prompt", MillisSince(woken));
   for (const char* c = kPassword; *c; ++c) x.Key(std::string(1, *c));
   x.Key("Return");
   const auto entered = Clock::now();

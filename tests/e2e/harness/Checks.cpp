@@ -27,7 +27,7 @@ std::optional<double> WaitForFaceUp(Clock::time_point launched, const std::funct
     return {};
   }
   const double milliseconds = MillisSince(launched);
-  if (WaitUntil(ended, stays)) {
+  if (!HoldsFor([&] { return !ended(); }, stays)) {
     ADD_FAILURE() << "ended by itself during start-up" << said();
     return {};
   }

@@ -26,9 +26,10 @@ constexpr auto kRecordTicks = std::chrono::milliseconds(1000);
 
 // A program just launched, as a person sees it start: within the time-out
 // `shown` (its face read off the screen) holds while `ended` does not, and
-// then it does not end within `stays`, the start-up's last moments that the
-// caller names. The milliseconds from `launched` to the face; nothing, with a
-// failure that `state` (when given) adds the program's state to, otherwise.
+// then it does not end within `stays`: start-up's last moments, which nothing
+// shows and the caller names (0 where the face is all it waits for). The milliseconds from
+// `launched` to the face; nothing, with a failure that `state` (when given) adds the program's
+// state to, otherwise.
 std::optional<double> WaitForFaceUp(Clock::time_point launched, const std::function<bool()>& shown,
                                     const std::function<bool()>& ended,
                                     std::chrono::milliseconds timeout,

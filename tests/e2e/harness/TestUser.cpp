@@ -10,7 +10,6 @@
 #include <initializer_list>
 #include <map>
 #include <stdexcept>
-#include <thread>
 #include <utility>
 
 #include "Files.h"
@@ -32,11 +31,12 @@ int RunAccountTool(const std::vector<std::string>& argv) {
   SpawnOptions options;
   options.argv = argv;
   int status = 0;
-  for (int attempt = 0; attempt < 20; ++attempt) {
-    status = RunToEnd(options, seconds(30));
-    if (status != 10) break;
-    std::this_thread::sleep_for(milliseconds(250));
-  }
+  WaitUntil(
+      [&] {
+        status = RunToEnd(options, seconds(30));
+        return status != 10;
+      },
+      seconds(5), milliseconds(250));
   return status;
 }
 
