@@ -37,8 +37,8 @@ TEST(HackEnd, InputLeavesItRunningSignalsEndItAtOnce) {
     x.Click(1);
     EXPECT_FALSE(run.WaitExit(milliseconds(1500)).has_value()) << "ended on input";
 
-    const auto sent = Clock::now();
     run.process().Signal(signal);
+    const auto sent = Clock::now();
     EXPECT_TRUE(run.WaitExit(seconds(1)).has_value());
     EXPECT_EQ(run.process().KilledBy(), signal);
     RecordFigure("hack: signal to exit", MillisSince(sent));

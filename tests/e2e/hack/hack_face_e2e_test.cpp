@@ -154,8 +154,8 @@ TEST(HackFace, InAWindowGivenByIdOrByTheHost) {
     ExpectClock(x, 100, 80, 320, 180);
 
     // The host destroys its window: the hack goes with it.
-    const auto destroyed = Clock::now();
     x.DestroyWindow(window);
+    const auto destroyed = Clock::now();
     EXPECT_EQ(run.WaitExit(seconds(2)), 0);
     RecordFigure("hack: window destroyed to exit", MillisSince(destroyed));
     EXPECT_EQ(run.Stderr(), "");

@@ -119,8 +119,8 @@ TEST_F(Idle, XautolockLocknowStartsItAndAKeyEndsIt) {
   auto asked = Clock::now();
   for (int attempt = 0; attempt < 10 && !saver; ++attempt) {
     ASSERT_FALSE(tool_->Exited()) << ReadFile(folder_ + "/xautolock.log");
-    asked = Clock::now();
     Run({"xautolock", "-locknow"});
+    asked = Clock::now();
     saver = WaitForSaver(seconds(2));
   }
   ASSERT_NE(saver, 0) << "xautolock started no saver: " << ReadFile(folder_ + "/xautolock.log");
@@ -201,8 +201,8 @@ TEST_F(Idle, ItsOwnWatcherStartsItAfterTheIdleTimeOneAtATimeAndAgainAfterEachEnd
   }
 
   // SIGTERM takes the saver with it, and the watcher dies by it.
-  const auto sent = Clock::now();
   tool_->Signal(SIGTERM);
+  const auto sent = Clock::now();
   ASSERT_TRUE(tool_->WaitExit(seconds(5)).has_value()) << "the watcher outlived SIGTERM";
   RecordFigure("idle: SIGTERM to the watcher's end with its saver", MillisSince(sent));
   EXPECT_EQ(tool_->KilledBy(), SIGTERM);

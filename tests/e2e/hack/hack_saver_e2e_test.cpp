@@ -297,8 +297,10 @@ TEST_P(SaverDesk, AnotherClientTakingTheFocusEndsIt) {
     saver.ExpectStillRunning(milliseconds(500));
     saver.probe.FocusOn(other);
   }
-  // Under openbox the new window gets the focus by itself.
-  saver.ExpectEndedCleanly("saver: focus taken to exit");
+  // Under openbox the new window gets the focus by itself, so there the
+  // figure counts from the window's map.
+  saver.ExpectEndedCleanly(GetParam() == Kind::Bare ? "saver: focus taken to exit"
+                                                    : "saver: a new window under openbox to exit");
   saver.x.DestroyWindow(other);
 }
 
