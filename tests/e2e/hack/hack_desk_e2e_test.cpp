@@ -139,21 +139,7 @@ TEST_P(StandaloneDesk, PanelOnThePrimaryEveryOtherMonitorBlackNothingLeftAfterTh
   ASSERT_TRUE(Start(primary.x + primary.width / 5, primary.y + primary.height / 5));
   ExpectPointerHidden(*x_, "the primary");
 
-  const ClockTime before = LocalNow();
-  const Image shot = x_->Capture();
-  const ClockTime after = LocalNow();
-  const Image onPrimary = Crop(shot, primary);
-  const LampPanel panel = Panel();
-  const auto time = panel.Read(onPrimary);
-  ASSERT_TRUE(time.has_value()) << "the panel is not where it is centred on the primary";
-  EXPECT_TRUE(ShowsTimeBetween(*time, before, after))
-      << "shows " << time->Text() << ", clock " << before.Text() << " to " << after.Text();
-  std::string first;
-  EXPECT_EQ(panel.LitPixelsOutside(onPrimary, 3, &first), 0) << "primary not black: " << first;
-  for (std::size_t i = 1; i < GetParam().outputs.size(); ++i) {
-    EXPECT_EQ(PixelsNot(Crop(shot, GetParam().outputs[i]), Rgb{0, 0, 0}, &first), 0)
-        << "monitor " << i << " not black: " << first;
-  }
+  const Image shot = ExpectPanelOnThePrimaryOthersBlack(*x_, GetParam().outputs, Panel());
   // BLC_E2E_SHOTS names a folder for the screenshots the README shows.
   if (const char* shots = std::getenv("BLC_E2E_SHOTS")) {
     WritePpm(shot, std::string(shots) + "/standalone-" + GetParam().name + ".ppm");
@@ -161,17 +147,7 @@ TEST_P(StandaloneDesk, PanelOnThePrimaryEveryOtherMonitorBlackNothingLeftAfterTh
 
   x_->Key("a");
   ExpectEndsWithZero("a key");
-  // Every monitor shows the root again once the windows are gone.
-  const bool cleared = WaitUntil(
-      [&] {
-        const Image now = x_->Capture();
-        for (const DeskOutput& output : GetParam().outputs) {
-          if (PixelsNot(Crop(now, output), kDeskRoot, &first) > 0) return false;
-        }
-        return true;
-      },
-      seconds(5), milliseconds(100));
-  EXPECT_TRUE(cleared) << "left on a monitor after the end: " << first;
+  ExpectEveryMonitorShowsTheRoot(*x_, GetParam().outputs);
 }
 
 TEST_P(StandaloneDesk, ClickOnAnotherMonitorKeepsItRunningThenAKeyEndsIt) {

@@ -204,19 +204,10 @@ TEST_P(SaverDesk, FullScreenClockCentredNoPointerSigtermEndsIt) {
   EXPECT_EQ(height, desk().height);
 
   // The clock, read within the time around the shot, black around the panel.
-  std::optional<ClockTime> shown;
-  ClockTime before, after;
-  Image shot;
-  EXPECT_TRUE(WaitUntil(
-      [&] {
-        before = LocalNow();
-        shot = saver.Primary();
-        after = LocalNow();
-        shown = saver.panel.Read(shot);
-        return shown && ShowsTimeBetween(*shown, before, after);
-      },
-      seconds(3)))
-      << "shows " << (shown ? shown->Text() : "nothing") << ", clock " << before.Text();
+  const TimedShot taken =
+      WaitForTimedShot([&] { return saver.Primary(); }, saver.panel, seconds(3));
+  EXPECT_TRUE(taken.ShowsTheTime()) << taken.Said();
+  const Image& shot = taken.shot;
   std::string firstLit;
   EXPECT_EQ(saver.panel.LitPixelsOutside(shot, 3, &firstLit), 0) << firstLit;
   for (int j = 0; j < 5; ++j) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "DummyDesk.h"
+#include "LampPanel.h"
 #include "SecondWatch.h"
 #include "Wait.h"
 #include "XSession.h"
@@ -39,6 +41,20 @@ std::optional<double> WaitForFaceUp(Clock::time_point launched, const std::funct
 
 // The pointer shows no pixel (XFixes' cursor image); where names the place.
 void ExpectPointerHidden(XSession& x, const std::string& where);
+
+// Each lamp's disc stands where the panel puts it (within placeTolerance
+// pixels) and is size pixels wide and high (within sizeTolerance).
+void ExpectLampsInPlace(const LampPanel& panel, const Image& shot, double placeTolerance,
+                        double size, double sizeTolerance);
+
+// A shot of a desk of several monitors, taken between two readings of the
+// clock: the time on the primary (the first output), black around its panel,
+// and every other monitor black. The whole shot, for a caller that keeps it.
+Image ExpectPanelOnThePrimaryOthersBlack(XSession& x, const std::vector<DeskOutput>& outputs,
+                                         const LampPanel& panel);
+// Every monitor shows the desk's root again (kDeskRoot): nothing of the saver
+// is left once it ended.
+void ExpectEveryMonitorShowsTheRoot(XSession& x, const std::vector<DeskOutput>& outputs);
 
 // Each change showed the wall clock's second, and their median lag past the
 // full second stays under the bound; each lag recorded as the figure.

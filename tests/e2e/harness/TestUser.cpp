@@ -1,6 +1,5 @@
 #include "TestUser.h"
 
-#include <dirent.h>
 #include <pwd.h>
 #include <signal.h>
 
@@ -104,17 +103,8 @@ std::vector<std::string> TestUser::Command(const EnvVars& env,
 }
 
 std::vector<pid_t> TestUser::Processes() const {
-  std::vector<pid_t> found;
-  DIR* proc = opendir("/proc");
-  if (!proc) return found;
-  while (dirent* entry = readdir(proc)) {
-    char* end = nullptr;
-    const long pid = std::strtol(entry->d_name, &end, 10);
-    if (pid <= 0 || *end != '\0') continue;
-    if (ProcessUid(entry->d_name) == static_cast<long>(uid_)) found.push_back(pid);
-  }
-  closedir(proc);
-  return found;
+  return ProcessesWhere(
+      [&](pid_t pid) { return ProcessUid(std::to_string(pid)) == static_cast<long>(uid_); });
 }
 
 }  // namespace e2e
