@@ -1,7 +1,8 @@
 #pragma once
 // What the suites check alike, of the Windows saver and of the native
-// program: the face coming up after a launch, the pointer hidden, the second
-// lamps on time, and the bounds of an end.
+// program: the face coming up after a launch, the pointer hidden, the lamps
+// in place, a desk's monitors, the second lamps on time, and the bounds of an
+// end.
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -28,10 +29,10 @@ constexpr auto kRecordTicks = std::chrono::milliseconds(1000);
 
 // A program just launched, as a person sees it start: within the time-out
 // `shown` (its face read off the screen) holds while `ended` does not, and
-// then it does not end within `stays`: start-up's last moments, which nothing
-// shows and the caller names (0 where the face is all it waits for). The milliseconds from
-// `launched` to the face; nothing, with a failure that `state` (when given) adds the program's
-// state to, otherwise.
+// then it does not end within `stays`: start-up's last moments, which
+// nothing shows and the caller names (0 where the face is all it waits for).
+// The milliseconds from `launched` to the face; nothing otherwise, with a
+// failure that `state` (when given) adds the program's state to.
 std::optional<double> WaitForFaceUp(Clock::time_point launched, const std::function<bool()>& shown,
                                     const std::function<bool()>& ended,
                                     std::chrono::milliseconds timeout,

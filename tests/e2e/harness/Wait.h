@@ -4,9 +4,10 @@
 // fails as soon as it breaks. A span is there only where it is the test (the
 // saver must still run a second after a click) or a program's own timing that
 // nothing shows (a daemon that ignores input for 2 s after it blanked), and
-// its caller says which. No test sleeps for a fixed time otherwise; the one
-// plain sleep left, WaitForPhase (SecondWatch.h), waits for a phase of the
-// wall clock, which it computes.
+// its caller says which. No test sleeps for a fixed time otherwise: the
+// sleeps left are these polls, SecondWatch's pace of samples, and
+// WaitForPhase (SecondWatch.h), which waits for a phase of the wall clock it
+// computes.
 #include <chrono>
 #include <thread>
 
