@@ -72,6 +72,14 @@ if [ -n "${BLC_RELEASE_DEB:-}" ]; then
   passed+=("BLC_RELEASE_DEB=/srv/release/$(basename "$BLC_RELEASE_DEB")")
 fi
 
+# A worktree's .git is a file that points outside the root, where no git
+# finds the commit: the packages' date goes in with the tree.
+if [ -n "${SOURCE_DATE_EPOCH:-}" ]; then
+  passed+=("SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH")
+elif [ ! -d "$root/.git" ] && epoch=$(git -C "$root" log -1 --format=%ct 2>/dev/null); then
+  passed+=("SOURCE_DATE_EPOCH=$epoch")
+fi
+
 # Runs "$@" in the root: / a mount point there (the tests' own unshare needs
 # it), proc, sys, dev, a fresh /tmp and /dev/shm.
 enter() {

@@ -277,6 +277,7 @@ TEST_F(Idle, ItsOwnWatcherStartsNothingWhileAPlayerKeepsTheSessionAwake) {
   for (const auto until = lastReset + seconds(5); Clock::now() < until;) {
     ResetServerIdleTime(screen_->Display());
     lastReset = Clock::now();
+    // The player's own period, not a wait: the sleep is the player.
     std::this_thread::sleep_for(milliseconds(500));
     EXPECT_TRUE(SaversOn(screen_->Display(), HackPath()).empty()) << "started while the player ran";
   }
