@@ -100,7 +100,18 @@ class Kwin : public ::testing::Test {
     KwinDesk& desk = *desk_;
     const int primary = desk.Primary();
     ASSERT_GE(primary, 0) << "KWin flags no RandR primary";
-    if (!CanLook()) return;
+    if (!CanLook()) {
+      // Then at least the keyboard: a key sent before the saver has it goes nowhere.
+      std::string focused;
+      EXPECT_TRUE(WaitUntil(
+          [&] {
+            focused = desk.Run({"sh", "-c", "xprop -id \"$(xdotool getwindowfocus)\" WM_CLASS"});
+            return focused.find("\"BinaryLedClock\"") != std::string::npos;
+          },
+          seconds(10), milliseconds(50)))
+          << "the saver never had the focus: " << focused;
+      return;
+    }
     const KwinOutput& on = desk.Outputs()[primary];
     const LampPanel panel(on.width, on.height, 1.0);
     std::string problem = "nothing read";
