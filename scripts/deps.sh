@@ -13,9 +13,12 @@ if [ -r /etc/os-release ]; then
   release=$(. /etc/os-release && echo "${ID:-}-${VERSION_ID:-}")
 fi
 case "$release" in
-  debian-12) clang_runtime=libclang-rt-14-dev idle_tools=(xautolock xss-lock) ;;
-  # xautolock is gone from Debian 13; its tests skip there.
-  debian-13) clang_runtime=libclang-rt-dev idle_tools=(xss-lock) ;;
+  debian-12) clang_runtime=libclang-rt-14-dev idle_tools=(xautolock xss-lock) desks=() ;;
+  # xautolock is gone from Debian 13; its tests skip there. Debian 13 adds
+  # labwc (wlr-randr lays out its outputs) and Xfce's screen saver (xfconf-query
+  # sets its settings, garcon its list); their rigs skip on 12, which has neither.
+  debian-13) clang_runtime=libclang-rt-dev idle_tools=(xss-lock)
+    desks=(labwc wlr-randr xfce4-screensaver xfconf gir1.2-garcon-1.0) ;;
   *)
     echo "deps.sh: this is $release; it knows the packages of Debian 12 (bookworm) and" \
       "Debian 13 (trixie) only. Install the packages named in $0 by hand." >&2
@@ -40,6 +43,7 @@ test_packages+=("${idle_tools[@]}" python3-dbus)
 # The hack on a Wayland desk: sway headless with XWayland, its idle tool, and
 # the rig's screenshots, keys and pointer client (built with wayland-scanner).
 test_packages+=(sway swaybg swayidle xwayland grim wtype libwayland-dev libwayland-bin)
+test_packages+=("${desks[@]}")
 # The release packages: building them, and checking them.
 package_packages=(cmake make g++ g++-mingw-w64-x86-64 lld zip libx11-dev libxrandr-dev libxss-dev libasound2-dev
   dpkg-dev)

@@ -38,27 +38,6 @@ int Count(const std::string& text, const std::string& line) {
   return n;
 }
 
-// grim's PPM (P6, maxval 255).
-Image ReadPpm(const std::string& data) {
-  std::istringstream in(data);
-  std::string magic;
-  int width = 0, height = 0, maxval = 0;
-  in >> magic >> width >> height >> maxval;
-  in.get();
-  if (magic != "P6" || width <= 0 || height <= 0 || maxval != 255) {
-    throw std::runtime_error("grim: not a P6 picture (" + std::to_string(data.size()) + " bytes)");
-  }
-  Image image;
-  image.width = width;
-  image.height = height;
-  const std::size_t size = static_cast<std::size_t>(width) * height * 3;
-  const auto offset = static_cast<std::size_t>(in.tellg());
-  if (data.size() < offset + size) throw std::runtime_error("grim: picture cut short");
-  image.rgb.assign(data.begin() + static_cast<std::ptrdiff_t>(offset),
-                   data.begin() + static_cast<std::ptrdiff_t>(offset + size));
-  return image;
-}
-
 }  // namespace
 
 std::string SwayDesk::Unavailable() {
@@ -176,7 +155,7 @@ std::string SwayDesk::Sway(const std::vector<std::string>& arguments) {
 }
 
 Image SwayDesk::Shot(int output) {
-  return ReadPpm(Run({"grim", "-t", "ppm", "-o", OutputName(output), "-"}));
+  return ImageFromPpm(Run({"grim", "-t", "ppm", "-o", OutputName(output), "-"}));
 }
 
 void SwayDesk::Key(const std::string& keysym) {
