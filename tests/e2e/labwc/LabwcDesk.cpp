@@ -26,6 +26,16 @@ using std::chrono::seconds;
 
 constexpr uid_t kUser = 65534;  // labwc, like sway, will not run as root
 
+// An 8x8 PNG of kLabwcBackground, tiled by swaybg. Its solid_color mode
+// draws a one-pixel buffer scaled to the output, which labwc's pixman renderer
+// filters into a gradient that is the colour only at the centre.
+const char kBackgroundPng[] =
+    "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52"
+    "\x00\x00\x00\x08\x00\x00\x00\x08\x08\x02\x00\x00\x00\x4b\x6d\x29"
+    "\xdc\x00\x00\x00\x11\x49\x44\x41\x54\x78\xda\x63\x30\x08\xf8\x8f"
+    "\x15\x31\x0c\x2d\x09\x00\x36\x33\x5f\xc1\x93\x23\xec\x9d\x00\x00"
+    "\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82";
+
 int Count(const std::string& text, const std::string& line) {
   int n = 0;
   for (std::size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) {
@@ -45,7 +55,7 @@ std::string LabwcDesk::Unavailable() {
 
 std::string LabwcDesk::Missing() {
   for (const char* program : {"labwc", "wlr-randr", "swaybg", "swayidle", "Xwayland", "grim",
-                              "wtype", "xrandr", "xdpyinfo"}) {
+                              "wtype", "xrandr", "xdpyinfo", "xwininfo"}) {
     if (!OnPath(program)) return std::string(program) + " is not installed (scripts/deps.sh test)";
   }
   return "";
@@ -59,8 +69,12 @@ LabwcDesk::LabwcDesk(const std::vector<LabwcOutput>& outputs, const std::string&
   options.name = "labwc";
   options.user = kUser;
   // labwc runs the autostart file with sh once it is up, as it does for a user.
+  options.files[".config/labwc/background.png"] =
+      std::string(kBackgroundPng, sizeof kBackgroundPng - 1);
   options.files[".config/labwc/autostart"] =
-      "export PATH=\"$HOME/bin:$PATH\"\nswaybg -c '#3050ff' >/dev/null 2>&1 &\n" + autostart;
+      "export PATH=\"$HOME/bin:$PATH\"\n"
+      "swaybg -i \"$HOME/.config/labwc/background.png\" -m tile >/dev/null 2>&1 &\n" +
+      autostart;
   options.argv = {"labwc", "-d"};
   options.env = {{"WLR_BACKENDS", "headless"},
                  {"WLR_RENDERER", "pixman"},

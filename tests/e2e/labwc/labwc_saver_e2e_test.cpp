@@ -142,6 +142,7 @@ class LabwcSaver : public ::testing::Test {
       WriteFile(name + "-" + LabwcDesk::OutputName(output) + ".ppm",
                 desk_->Run({"grim", "-t", "ppm", "-o", LabwcDesk::OutputName(output), "-"}));
     }
+    WriteFile(name + "-xwininfo.txt", desk_->Run({"xwininfo", "-root", "-tree"}));
   }
 
   // No process of the saver, and the background on every output again.
