@@ -28,15 +28,6 @@ using std::chrono::seconds;
 
 constexpr char kTheme[] = "screensavers-binaryledclock";
 
-// Runs argv to its end with its output in a file; its status.
-int RunLogged(std::vector<std::string> argv, const std::string& output) {
-  SpawnOptions options;
-  options.argv = std::move(argv);
-  options.stdoutPath = output;
-  options.stderrPath = output;
-  return RunToEnd(options, seconds(20));
-}
-
 TEST(HackXfce, ListedAndStartedAfterTheIdleTimeShowsTheClockAndAKeyEndsIt) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root for the daemon's user and the package's folders";
   if (Release() == "debian 12") GTEST_SKIP() << "Debian 12 has no xfce4-screensaver";
@@ -52,7 +43,7 @@ TEST(HackXfce, ListedAndStartedAfterTheIdleTimeShowsTheClockAndAKeyEndsIt) {
     ASSERT_EQ(mkdir(path.c_str(), static_cast<mode_t>(mode)), 0) << path;
     ASSERT_EQ(chmod(path.c_str(), static_cast<mode_t>(mode)), 0) << path;
   }
-  ASSERT_EQ(RunLogged({"chown", user.Name(), home, runtime}, "/dev/null"), 0);
+  ASSERT_EQ(RunCommand({"chown", user.Name(), home, runtime}, "/dev/null"), 0);
   const PackageRoot package(folder + "/root");
   const std::string lister = folder + "/xfce_themes.py";
   CopyFile(BLC_XFCE_THEMES, lister);
@@ -79,7 +70,7 @@ TEST(HackXfce, ListedAndStartedAfterTheIdleTimeShowsTheClockAndAKeyEndsIt) {
 
   // The list the preferences dialog shows, through the menu the daemon reads.
   const std::string themes = folder + "/themes.txt";
-  ASSERT_EQ(RunLogged(package.Command(user.Command(env, {"/usr/bin/python3", lister})), themes), 0)
+  ASSERT_EQ(RunCommand(package.Command(user.Command(env, {"/usr/bin/python3", lister})), themes), 0)
       << ReadFile(themes);
   EXPECT_NE(ReadFile(themes).find(std::string(kTheme) + "\t" + kInstalledHack + " --root\n"),
             std::string::npos)
@@ -97,7 +88,7 @@ TEST(HackXfce, ListedAndStartedAfterTheIdleTimeShowsTheClockAndAKeyEndsIt) {
     std::vector<std::string> argv = {"xfconf-query", "-c", "xfce4-screensaver", "-p", setting[0],
                                      "-n",           "-t", setting[1],          "-s", setting[2]};
     if (setting[0] == "/saver/themes/list") argv.insert(argv.begin() + 5, "-a");
-    ASSERT_EQ(RunLogged(user.Command(env, argv), folder + "/xfconf.log"), 0)
+    ASSERT_EQ(RunCommand(user.Command(env, argv), folder + "/xfconf.log"), 0)
         << setting[0] << ": " << ReadFile(folder + "/xfconf.log");
   }
 

@@ -1,9 +1,6 @@
 #pragma once
 // A screenshot: 8-bit RGB, rows top to bottom.
-#include <cstddef>
 #include <cstdint>
-#include <sstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -43,25 +40,8 @@ inline Image Crop(const Image& shot, int left, int top, int width, int height) {
   return part;
 }
 
-// A binary PPM (P6, maxval 255), as grim writes it; throws std::runtime_error.
-inline Image ImageFromPpm(const std::string& data) {
-  std::istringstream in(data);
-  std::string magic;
-  int width = 0, height = 0, maxval = 0;
-  in >> magic >> width >> height >> maxval;
-  in.get();
-  if (magic != "P6" || width <= 0 || height <= 0 || maxval != 255) {
-    throw std::runtime_error("not a P6 picture (" + std::to_string(data.size()) + " bytes)");
-  }
-  Image image;
-  image.width = width;
-  image.height = height;
-  const std::size_t size = static_cast<std::size_t>(width) * height * 3;
-  const auto offset = static_cast<std::size_t>(in.tellg());
-  if (data.size() < offset + size) throw std::runtime_error("PPM picture cut short");
-  image.rgb.assign(data.begin() + static_cast<std::ptrdiff_t>(offset),
-                   data.begin() + static_cast<std::ptrdiff_t>(offset + size));
-  return image;
-}
+// Pixels of a grid every third pixel that are not the colour (a monitor that
+// must be black, or the desk's colour again); the first one described.
+int PixelsNot(const Image& shot, const Rgb& colour, std::string* first);
 
 }  // namespace e2e

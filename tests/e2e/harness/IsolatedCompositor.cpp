@@ -108,6 +108,7 @@ IsolatedCompositor::IsolatedCompositor(const CompositorOptions& options, const s
       throw std::runtime_error("isolated compositor: chown " + file);
     }
   }
+  for (const std::string& program : options.programs) Install(program);
   clientEnv_["DISPLAY"] = ":0";
   try {
     Boot(options);

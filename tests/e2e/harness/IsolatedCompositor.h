@@ -28,6 +28,9 @@ struct CompositorOptions {
   // Written into the folder before the start, by paths relative to it
   // (".config/kwinrc"), owned by the desk's user as the folders made for them.
   std::map<std::string, std::string> files;
+  // Copied into the folder's bin/ before the start, executable by the user
+  // (a compositor's binary without the file capability it cannot have here).
+  std::vector<std::string> programs;
   // The folder's prefix under base, and the name of the compositor's log.
   std::string name = "compositor";
   // Paths covered by an empty tmpfs inside (a host's /run/systemd, say).

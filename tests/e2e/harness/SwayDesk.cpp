@@ -19,6 +19,8 @@
 #include <utility>
 
 #include "Files.h"
+#include "Ppm.h"
+#include "RandrMonitors.h"
 #include "Wait.h"
 
 namespace e2e {
@@ -155,7 +157,7 @@ std::string SwayDesk::Sway(const std::vector<std::string>& arguments) {
 }
 
 Image SwayDesk::Shot(int output) {
-  return ImageFromPpm(Run({"grim", "-t", "ppm", "-o", OutputName(output), "-"}));
+  return ReadPpm(Run({"grim", "-t", "ppm", "-o", OutputName(output), "-"}));
 }
 
 void SwayDesk::Key(const std::string& keysym) {
@@ -213,24 +215,11 @@ void SwayDesk::SetPrimary(int output) {
   }
 }
 
-// xrandr --listmonitors: " 0: +*NAME 1024/271x768/203+1280+0  NAME".
 std::vector<SwayDesk::RandrMonitor> SwayDesk::RandrMonitors() {
   std::vector<RandrMonitor> monitors;
-  std::istringstream lines(Run({"xrandr", "--listmonitors"}));
-  std::string line;
-  std::getline(lines, line);  // "Monitors: N"
-  while (std::getline(lines, line)) {
-    std::istringstream words(line);
-    std::string index, name, geometry;
-    words >> index >> name >> geometry;
-    RandrMonitor m;
-    m.primary = name.find('*') != std::string::npos;
-    m.name = name.substr(name.find_first_not_of("+*"));
-    if (std::sscanf(geometry.c_str(), "%d/%*dx%d/%*d+%d+%d", &m.geometry.width, &m.geometry.height,
-                    &m.geometry.x, &m.geometry.y) != 4) {
-      throw std::runtime_error("sway desk: xrandr --listmonitors said \"" + line + "\"");
-    }
-    monitors.push_back(m);
+  for (const e2e::RandrMonitor& listed : ParseListMonitors(Run({"xrandr", "--listmonitors"}))) {
+    monitors.push_back(
+        {listed.name, {listed.width, listed.height, listed.x, listed.y}, listed.primary});
   }
   return monitors;
 }

@@ -6,15 +6,15 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <initializer_list>
-#include <sstream>
 #include <stdexcept>
 #include <utility>
 
 #include "Files.h"
+#include "Ppm.h"
+#include "RandrMonitors.h"
 #include "Wait.h"
 
 namespace e2e {
@@ -80,9 +80,11 @@ LabwcDesk::LabwcDesk(const std::vector<LabwcOutput>& outputs, const std::string&
                  {"WLR_RENDERER", "pixman"},
                  {"WLR_LIBINPUT_NO_DEVICES", "1"},
                  {"WLR_HEADLESS_OUTPUTS", std::to_string(outputs_.size())}};
+  // Before the start: the autostart file's idle tool may fire soon after it.
+  options.programs = programs;
   desk_ = std::make_unique<IsolatedCompositor>(options, base);
   try {
-    Boot(programs);
+    Boot();
   } catch (...) {
     if (pointerFifo_ >= 0) close(pointerFifo_);
     pointerFifo_ = -1;
@@ -91,9 +93,7 @@ LabwcDesk::LabwcDesk(const std::vector<LabwcOutput>& outputs, const std::string&
   }
 }
 
-void LabwcDesk::Boot(const std::vector<std::string>& programs) {
-  // Before the autostart file's idle tool can first fire.
-  for (const std::string& program : programs) Install(program);
+void LabwcDesk::Boot() {
   const std::string waylandDisplay = desk_->WaitForSocket(
       [](const std::string& name) {
         return name.rfind("wayland-", 0) == 0 && name.find(".lock") == std::string::npos;
@@ -167,7 +167,7 @@ std::string LabwcDesk::Installed(const std::string& program) const {
 }
 
 Image LabwcDesk::Shot(int output) {
-  return ImageFromPpm(Run({"grim", "-t", "ppm", "-o", OutputName(output), "-"}));
+  return ReadPpm(Run({"grim", "-t", "ppm", "-o", OutputName(output), "-"}));
 }
 
 void LabwcDesk::Key(const std::string& keysym) {
@@ -219,24 +219,11 @@ int LabwcDesk::FirstListed() {
   return OutputAt(monitors.front().geometry);
 }
 
-// xrandr --listmonitors: " 0: +*NAME 1024/271x768/203+1280+0  NAME".
 std::vector<LabwcDesk::RandrMonitor> LabwcDesk::RandrMonitors() {
   std::vector<RandrMonitor> monitors;
-  std::istringstream lines(Run({"xrandr", "--listmonitors"}));
-  std::string line;
-  std::getline(lines, line);  // "Monitors: N"
-  while (std::getline(lines, line)) {
-    std::istringstream words(line);
-    std::string index, name, geometry;
-    words >> index >> name >> geometry;
-    RandrMonitor m;
-    m.primary = name.find('*') != std::string::npos;
-    m.name = name.substr(name.find_first_not_of("+*"));
-    if (std::sscanf(geometry.c_str(), "%d/%*dx%d/%*d+%d+%d", &m.geometry.width, &m.geometry.height,
-                    &m.geometry.x, &m.geometry.y) != 4) {
-      throw std::runtime_error("labwc desk: xrandr --listmonitors said \"" + line + "\"");
-    }
-    monitors.push_back(m);
+  for (const e2e::RandrMonitor& listed : ParseListMonitors(Run({"xrandr", "--listmonitors"}))) {
+    monitors.push_back(
+        {listed.name, {listed.width, listed.height, listed.x, listed.y}, listed.primary});
   }
   return monitors;
 }

@@ -33,11 +33,11 @@ class LabwcDesk {
   static std::string Unavailable();
   static std::string Missing();
 
-  // Starts labwc in a new folder under base with autostart's lines after the
-  // background's in its autostart file, copies programs into the folder's
-  // bin/ (first in the PATH of the autostart file's commands, as the
-  // package's /usr/bin is for a user), lays the outputs out and waits until
-  // XWayland reports each of them; throws std::runtime_error.
+  // Starts labwc in a new folder under base, with programs copied into the
+  // folder's bin/ first (first in the PATH of the autostart file's commands,
+  // as the package's /usr/bin is for a user) and autostart's lines after the
+  // background's in its autostart file; lays the outputs out and waits until
+  // XWayland reports each of them. Throws std::runtime_error.
   LabwcDesk(const std::vector<LabwcOutput>& outputs, const std::string& base,
             const std::string& autostart = "", const std::vector<std::string>& programs = {});
   ~LabwcDesk();  // ends labwc and with it every process of the desk
@@ -81,7 +81,7 @@ class LabwcDesk {
   }
 
  private:
-  void Boot(const std::vector<std::string>& programs);
+  void Boot();
   void Pointer(const std::string& command);
   struct RandrMonitor {
     std::string name;

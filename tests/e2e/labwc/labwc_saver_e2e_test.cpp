@@ -30,22 +30,6 @@ using std::chrono::seconds;
 const std::vector<LabwcOutput> kOneOutput = {{1280, 720, 0, 0}};
 const std::vector<LabwcOutput> kTwoOutputs = {{1280, 720, 0, 0}, {1024, 768, 1280, 0}};
 
-// Pixels on a grid that are not black; where the first one is.
-int NotBlack(const Image& shot, std::string* first) {
-  int found = 0;
-  for (int y = 0; y < shot.height; y += 3) {
-    for (int x = 0; x < shot.width; x += 3) {
-      const Rgb p = shot.At(x, y);
-      if (p == Rgb{0, 0, 0}) continue;
-      if (found++ == 0) {
-        *first = "(" + std::to_string(x) + ", " + std::to_string(y) + ") is " +
-                 std::to_string(p.r) + "," + std::to_string(p.g) + "," + std::to_string(p.b);
-      }
-    }
-  }
-  return found;
-}
-
 // The share of grid pixels that show the background (labwc's arrow may stand
 // on one output once no X window hides it).
 double BackgroundShare(const Image& shot) {
@@ -124,7 +108,7 @@ class LabwcSaver : public ::testing::Test {
             return false;
           }
           for (int other = 0; other < static_cast<int>(desk.Outputs().size()); ++other) {
-            if (other != primary && NotBlack(desk.Shot(other), &first) > 0) {
+            if (other != primary && PixelsNot(desk.Shot(other), Rgb{0, 0, 0}, &first) > 0) {
               problem = LabwcDesk::OutputName(other) + " is not black: " + first;
               return false;
             }
