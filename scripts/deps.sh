@@ -45,8 +45,10 @@ test_packages+=("${idle_tools[@]}" python3-dbus)
 test_packages+=(sway swaybg swayidle xwayland grim wtype libwayland-dev libwayland-bin)
 test_packages+=("${desks[@]}")
 # The release packages: building them, and checking them.
+# (The idle watcher's Wayland source is made with wayland-scanner from
+# wayland-protocols' XML, found through pkg-config.)
 package_packages=(cmake make g++ g++-mingw-w64-x86-64 lld zip libx11-dev libxrandr-dev libxss-dev libasound2-dev
-  dpkg-dev)
+  pkg-config libwayland-dev libwayland-bin wayland-protocols dpkg-dev)
 test_packages+=("${package_packages[@]}" unzip lintian libxml2-utils)
 bench_packages=("${test_packages[@]}" libbenchmark-dev valgrind x11-apps gnuplot-nox)
 

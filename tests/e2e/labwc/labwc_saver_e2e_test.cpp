@@ -16,6 +16,7 @@
 
 #include "Figures.h"
 #include "Files.h"
+#include "Image.h"
 #include "LabwcDesk.h"
 #include "LampPanel.h"
 #include "SaverWatch.h"
@@ -80,10 +81,20 @@ class LabwcSaver : public ::testing::Test {
   std::string SaverErrors() const {
     return ReadFile(desk_->Folder() + "/saver" + std::to_string(runs_) + ".err");
   }
-  // Started by path, or by name from the PATH (an idle tool's command).
-  bool Running() const {
-    return !desk_->ProcessesOf(hack_).empty() || !desk_->ProcessesOf("binaryledclock").empty();
+  // The program's processes, started by path or by name from the PATH (an
+  // idle tool's command, the autostart file's), whose first option is option
+  // ("" for any).
+  std::vector<pid_t> Programs(const std::string& option = "") const {
+    std::vector<pid_t> found;
+    for (const std::string& name : {hack_, std::string("binaryledclock")}) {
+      for (const pid_t pid : desk_->ProcessesOf(name)) {
+        const std::vector<std::string> args = ProcessArgs(pid);
+        if (option.empty() || (args.size() >= 2 && args[1] == option)) found.push_back(pid);
+      }
+    }
+    return found;
   }
+  bool Running() const { return !Programs().empty(); }
 
   // The clock on output primary and nothing else lit on any output.
   void ExpectShown(int primary) {
@@ -238,6 +249,43 @@ TEST_F(LabwcSaver, SwayidleFromTheAutostartFileStartsItAKeyEndsItTheNextIdleStar
     ExpectGone();
     if (HasFailure()) return;
   }
+}
+
+TEST_F(LabwcSaver, ItsOwnWatcherFromTheAutostartFileRunsItOnLabwcsIdleNotification) {
+  const auto launched = Clock::now();
+  LabwcDesk& desk = Open(kTwoOutputs, "binaryledclock --idle 2 >watcher.log 2>&1 &\n");
+  const std::string errors = desk.Folder() + "/watcher.log";
+  auto since = launched;
+  pid_t saver = 0;
+  for (int start = 1; start <= 2; ++start) {
+    SCOPED_TRACE("start " + std::to_string(start));
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+          const std::vector<pid_t> savers = Programs("--saver");
+          return savers.size() == 1 && savers[0] != saver;
+        },
+        seconds(8), milliseconds(20)))
+        << "the watcher started no saver: " << ReadFile(errors);
+    saver = Programs("--saver")[0];
+    const double idle = MillisSince(since);
+    RecordFigure("labwc: --idle 2 (since the desk's start or the key) to the saver", idle);
+    EXPECT_GE(idle, 1800) << "started before two idle seconds";
+    // No primary is flagged: the saver takes the output RandR lists first.
+    ExpectShown(desk.FirstListed());
+    desk.Key("a");
+    since = Clock::now();
+    EXPECT_TRUE(WaitUntil([&] { return Programs("--saver").empty(); }, seconds(1)))
+        << "a key did not end it";
+    ExpectGone();
+    ASSERT_EQ(Programs("--idle").size(), 1u) << "the watcher did not stay: " << ReadFile(errors);
+    if (HasFailure()) return;
+  }
+  // SIGTERM takes the saver with it.
+  ASSERT_TRUE(WaitUntil([&] { return !Programs("--saver").empty(); }, seconds(8)));
+  ::kill(Programs("--idle").at(0), SIGTERM);
+  EXPECT_TRUE(WaitUntil([&] { return !Running(); }, seconds(2)))
+      << "the watcher or its saver outlived SIGTERM";
+  EXPECT_EQ(ReadFile(errors), "");
 }
 
 }  // namespace
