@@ -62,7 +62,8 @@ std::string LabwcDesk::Missing() {
 }
 
 LabwcDesk::LabwcDesk(const std::vector<LabwcOutput>& outputs, const std::string& base,
-                     const std::string& autostart, const std::vector<std::string>& programs)
+                     const std::string& autostart, const std::vector<std::string>& programs,
+                     const std::string& rc)
     : outputs_(outputs) {
   if (outputs_.empty()) throw std::runtime_error("labwc desk: no output");
   CompositorOptions options;
@@ -75,6 +76,7 @@ LabwcDesk::LabwcDesk(const std::vector<LabwcOutput>& outputs, const std::string&
       "export PATH=\"$HOME/bin:$PATH\"\n"
       "swaybg -i \"$HOME/.config/labwc/background.png\" -m tile >/dev/null 2>&1 &\n" +
       autostart;
+  if (!rc.empty()) options.files[".config/labwc/rc.xml"] = rc;
   options.argv = {"labwc", "-d"};
   options.env = {{"WLR_BACKENDS", "headless"},
                  {"WLR_RENDERER", "pixman"},

@@ -38,8 +38,10 @@ class LabwcDesk {
   // as the package's /usr/bin is for a user) and autostart's lines after the
   // background's in its autostart file; lays the outputs out and waits until
   // XWayland reports each of them. Throws std::runtime_error.
+  // rc, when given, is labwc's rc.xml.
   LabwcDesk(const std::vector<LabwcOutput>& outputs, const std::string& base,
-            const std::string& autostart = "", const std::vector<std::string>& programs = {});
+            const std::string& autostart = "", const std::vector<std::string>& programs = {},
+            const std::string& rc = "");
   ~LabwcDesk();  // ends labwc and with it every process of the desk
   LabwcDesk(const LabwcDesk&) = delete;
   LabwcDesk& operator=(const LabwcDesk&) = delete;

@@ -58,10 +58,11 @@ class LabwcSaver : public ::testing::Test {
   }
 
   // A desk with the hack in its bin/, on the autostart file's PATH.
-  LabwcDesk& Open(const std::vector<LabwcOutput>& outputs, const std::string& autostart = "") {
+  LabwcDesk& Open(const std::vector<LabwcOutput>& outputs, const std::string& autostart = "",
+                  const std::string& rc = "") {
     Close();
     desk_ = std::make_unique<LabwcDesk>(outputs, "/tmp", autostart,
-                                        std::vector<std::string>{BLC_HACK_PATH});
+                                        std::vector<std::string>{BLC_HACK_PATH}, rc);
     hack_ = desk_->Installed(BLC_HACK_PATH);
     return *desk_;
   }
@@ -94,7 +95,8 @@ class LabwcSaver : public ::testing::Test {
     }
     return found;
   }
-  bool Running() const { return !Programs().empty(); }
+  // A saver runs: on its own, started by an idle tool, or the watcher's child.
+  bool Running() const { return !Programs("--saver").empty(); }
 
   // The clock on output primary and nothing else lit on any output.
   void ExpectShown(int primary) {
@@ -143,11 +145,14 @@ class LabwcSaver : public ::testing::Test {
   // No process of the saver, and the background on every output again.
   void ExpectGone() {
     EXPECT_TRUE(WaitUntil([&] { return !Running(); }, seconds(2))) << "a saver process is left";
+    bool shown = false;
     for (int output = 0; output < static_cast<int>(desk_->Outputs().size()); ++output) {
-      EXPECT_TRUE(WaitUntil([&] { return BackgroundShare(desk_->Shot(output)) > 0.99; }, seconds(2),
-                            milliseconds(50)))
-          << LabwcDesk::OutputName(output) << " still shows something of the saver";
+      const bool gone = WaitUntil([&] { return BackgroundShare(desk_->Shot(output)) > 0.99; },
+                                  seconds(2), milliseconds(50));
+      EXPECT_TRUE(gone) << LabwcDesk::OutputName(output) << " still shows something of the saver";
+      shown = shown || !gone;
     }
+    if (shown) KeepShots();
   }
 
   // The input ends the saver with status 0 within a second, and nothing of it is left.
@@ -251,41 +256,59 @@ TEST_F(LabwcSaver, SwayidleFromTheAutostartFileStartsItAKeyEndsItTheNextIdleStar
   }
 }
 
+// labwc's XWayland ends a few seconds after its last X client, and RandR's
+// primary with it, unless rc.xml keeps it running.
+constexpr char kKeepXwayland[] =
+    "<?xml version=\"1.0\"?>\n<labwc_config>\n"
+    "  <core><xwaylandPersistence>yes</xwaylandPersistence></core>\n</labwc_config>\n";
+
 TEST_F(LabwcSaver, ItsOwnWatcherFromTheAutostartFileRunsItOnLabwcsIdleNotification) {
-  const auto launched = Clock::now();
-  LabwcDesk& desk = Open(kTwoOutputs, "binaryledclock --idle 2 >watcher.log 2>&1 &\n");
-  const std::string errors = desk.Folder() + "/watcher.log";
-  auto since = launched;
-  pid_t saver = 0;
-  for (int start = 1; start <= 2; ++start) {
-    SCOPED_TRACE("start " + std::to_string(start));
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-          const std::vector<pid_t> savers = Programs("--saver");
-          return savers.size() == 1 && savers[0] != saver;
-        },
-        seconds(8), milliseconds(20)))
-        << "the watcher started no saver: " << ReadFile(errors);
-    saver = Programs("--saver")[0];
-    const double idle = MillisSince(since);
-    RecordFigure("labwc: --idle 2 (since the desk's start or the key) to the saver", idle);
-    EXPECT_GE(idle, 1800) << "started before two idle seconds";
-    // No primary is flagged: the saver takes the output RandR lists first.
-    ExpectShown(desk.FirstListed());
-    desk.Key("a");
-    since = Clock::now();
-    EXPECT_TRUE(WaitUntil([&] { return Programs("--saver").empty(); }, seconds(1)))
-        << "a key did not end it";
-    ExpectGone();
-    ASSERT_EQ(Programs("--idle").size(), 1u) << "the watcher did not stay: " << ReadFile(errors);
+  const struct {
+    const char* name;
+    std::string autostart, rc;
+    int primary;  // -1: none flagged, the output RandR lists first
+  } cases[] = {
+      {"no primary", "binaryledclock --idle 2 >watcher.log 2>&1 &\n", "", -1},
+      {"HEADLESS-1 made primary, XWayland kept",
+       "xrandr --output HEADLESS-1 --primary\nbinaryledclock --idle 2 >watcher.log 2>&1 &\n",
+       kKeepXwayland, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto launched = Clock::now();
+    LabwcDesk& desk = Open(kTwoOutputs, c.autostart, c.rc);
+    const std::string errors = desk.Folder() + "/watcher.log";
+    auto since = launched;
+    pid_t saver = 0;
+    for (int start = 1; start <= 2; ++start) {
+      SCOPED_TRACE("start " + std::to_string(start));
+      ASSERT_TRUE(WaitUntil(
+          [&] {
+            const std::vector<pid_t> savers = Programs("--saver");
+            return savers.size() == 1 && savers[0] != saver;
+          },
+          seconds(8), milliseconds(20)))
+          << "the watcher started no saver: " << ReadFile(errors);
+      saver = Programs("--saver")[0];
+      const double idle = MillisSince(since);
+      RecordFigure("labwc: --idle 2 (since the desk's start or the key) to the saver", idle);
+      EXPECT_GE(idle, 1800) << "started before two idle seconds";
+      ExpectShown(c.primary < 0 ? desk.FirstListed() : c.primary);
+      desk.Key("a");
+      since = Clock::now();
+      EXPECT_TRUE(WaitUntil([&] { return !Running(); }, seconds(1))) << "a key did not end it";
+      ExpectGone();
+      ASSERT_EQ(Programs("--idle").size(), 1u) << "the watcher did not stay: " << ReadFile(errors);
+      if (HasFailure()) return;
+    }
+    // SIGTERM takes the saver with it.
+    ASSERT_TRUE(WaitUntil([&] { return !Programs("--saver").empty(); }, seconds(8)));
+    ::kill(Programs("--idle").at(0), SIGTERM);
+    EXPECT_TRUE(WaitUntil([&] { return Programs().empty(); }, seconds(2)))
+        << "the watcher or its saver outlived SIGTERM";
+    EXPECT_EQ(ReadFile(errors), "");
     if (HasFailure()) return;
   }
-  // SIGTERM takes the saver with it.
-  ASSERT_TRUE(WaitUntil([&] { return !Programs("--saver").empty(); }, seconds(8)));
-  ::kill(Programs("--idle").at(0), SIGTERM);
-  EXPECT_TRUE(WaitUntil([&] { return !Running(); }, seconds(2)))
-      << "the watcher or its saver outlived SIGTERM";
-  EXPECT_EQ(ReadFile(errors), "");
 }
 
 }  // namespace
