@@ -1,12 +1,12 @@
 // binaryledclock --saver on labwc through XWayland, as a user of labwc runs
 // it: the panel on RandR's primary, every other output black, ended by a key
-// or a one-pixel move sent through the compositor; started by swayidle from
-// labwc's autostart file after the idle time, and again after each end; no
-// process of it left after any end, none of the desk's after the desk's.
+// or a one-pixel move sent through the compositor; started from labwc's
+// autostart file by swayidle or by its own watcher (--idle) after the idle
+// time, and again after each end; no process of it left after any end, none of
+// the desk's after the desk's.
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <cerrno>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -73,7 +73,7 @@ class LabwcSaver : public ::testing::Test {
     const std::vector<pid_t> inside = desk_->Processes();
     desk_.reset();
     for (const pid_t pid : inside) {
-      EXPECT_TRUE(WaitUntil([&] { return ::kill(pid, 0) == -1 && errno == ESRCH; }, seconds(2)))
+      EXPECT_TRUE(WaitUntil([&] { return !e2e::Running(pid); }, seconds(2)))
           << "pid " << pid << " outlived the desk";
     }
   }
