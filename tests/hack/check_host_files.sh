@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The files that make the installed hack known to its hosts and its users: the
-# desktop entry MATE's screen saver lists it by and the manual page, under a
+# desktop entry MATE's and Xfce's screen savers list it by and the manual page, under a
 # prefix as the package lays them (share/applications/screensavers,
 # share/man/man6). Usage: check_host_files.sh PREFIX HACK
 #   HACK is the program whose --help names every option the page must show.
