@@ -61,8 +61,10 @@ class LabwcSaver : public ::testing::Test {
   LabwcDesk& Open(const std::vector<LabwcOutput>& outputs, const std::string& autostart = "",
                   const std::string& rc = "") {
     Close();
-    desk_ = std::make_unique<LabwcDesk>(outputs, "/tmp", autostart,
-                                        std::vector<std::string>{BLC_HACK_PATH}, rc);
+    std::vector<std::string> programs = {BLC_HACK_PATH};
+    // The watcher --idle becomes, beside it, where the build makes one of its own.
+    if (FileExists(BLC_HACK_PATH "-idle")) programs.push_back(BLC_HACK_PATH "-idle");
+    desk_ = std::make_unique<LabwcDesk>(outputs, "/tmp", autostart, programs, rc);
     hack_ = desk_->Installed(BLC_HACK_PATH);
     return *desk_;
   }
