@@ -254,7 +254,7 @@ TEST_F(ChimeStuck, LaterChimesStopNeitherTheClockNorTheKey) {
   EXPECT_EQ(Threads(Saver().ProgramPid()), threads) << "threads were added at the third hour";
 
   Env().X().Key("a");
-  const auto took = TimeToEnd(seconds(3));
+  const auto took = TimeToEnd(kEndWithin);
   ASSERT_TRUE(took.has_value()) << "a key did not end it, sound stuck";
   RecordFigure("end after a key press, sound stuck", *took);
 }

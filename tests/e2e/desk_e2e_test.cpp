@@ -118,35 +118,11 @@ TEST_P(Desk, PanelOnThePrimaryEveryOtherMonitorBlackNothingLeftAfterTheEnd) {
   ASSERT_TRUE(Start(primary.x + primary.width / 5, primary.y + primary.height / 5));
   ExpectPointerHidden(Env().X(), "the primary");
 
-  const ClockTime before = LocalNow();
-  const Image shot = Env().X().Capture();
-  const ClockTime after = LocalNow();
-  const Image onPrimary = Crop(shot, primary);
-  const LampPanel panel = Panel();
-  const auto time = panel.Read(onPrimary);
-  ASSERT_TRUE(time.has_value()) << "the panel is not where it is centred on the primary";
-  EXPECT_TRUE(ShowsTimeBetween(*time, before, after))
-      << "shows " << time->Text() << ", clock " << before.Text() << " to " << after.Text();
-  std::string first;
-  EXPECT_EQ(panel.LitPixelsOutside(onPrimary, 3, &first), 0) << "primary not black: " << first;
-  for (std::size_t i = 1; i < GetParam().outputs.size(); ++i) {
-    EXPECT_EQ(PixelsNot(Crop(shot, GetParam().outputs[i]), Rgb{0, 0, 0}, &first), 0)
-        << "monitor " << i << " not black: " << first;
-  }
+  ExpectPanelOnThePrimaryOthersBlack(Env().X(), GetParam().outputs, Panel());
 
   Env().X().Key("a");
   ASSERT_TRUE(saver_->WaitEnded(kEndWithin)) << "a key did not end it";
-  // Every monitor shows the root again once the windows are gone.
-  const bool cleared = WaitUntil(
-      [&] {
-        const Image now = Env().X().Capture();
-        for (const DeskOutput& output : GetParam().outputs) {
-          if (PixelsNot(Crop(now, output), kDeskRoot, &first) > 0) return false;
-        }
-        return true;
-      },
-      seconds(5), milliseconds(100));
-  EXPECT_TRUE(cleared) << "left on a monitor after the end: " << first;
+  ExpectEveryMonitorShowsTheRoot(Env().X(), GetParam().outputs);
 }
 
 TEST_P(Desk, ClickOnAnotherMonitorKeepsItRunningThenAKeyEndsIt) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "Checks.h"
 #include "E2eEnvironment.h"
 #include "Figures.h"
 #include "SaverWatch.h"
@@ -52,24 +53,11 @@ TEST_F(HighDpi, PanelIsTwiceAsLargeAndStillCentred) {
   }
   RecordFigure("launch to first frame at 192 dpi", *shown);
 
-  const ClockTime before = LocalNow();
-  const Image shot = Env().X().Capture();
-  const ClockTime after = LocalNow();
-  const auto time = panel.Read(shot);
-  ASSERT_TRUE(time.has_value());
-  EXPECT_TRUE(ShowsTimeBetween(*time, before, after))
-      << "shows " << time->Text() << ", clock " << before.Text() << " to " << after.Text();
-  for (int row = 0; row < 3; ++row) {
-    for (int j = 0; j < kRowLamps[row]; ++j) {
-      SCOPED_TRACE("row " + std::to_string(row) + " lamp " + std::to_string(j));
-      const auto disc = panel.Measure(shot, row, j);
-      ASSERT_TRUE(disc.has_value());
-      EXPECT_NEAR(disc->x, panel.CentreX(j), 2.5);
-      EXPECT_NEAR(disc->y, panel.CentreY(row), 2.5);
-      EXPECT_NEAR(disc->width, 54, 5);
-      EXPECT_NEAR(disc->height, 54, 5);
-    }
-  }
+  const TimedShot taken = TakeTimedShot([&] { return Env().X().Capture(); }, panel);
+  ASSERT_TRUE(taken.shown.has_value());
+  EXPECT_TRUE(taken.ShowsTheTime()) << taken.Said();
+  const Image& shot = taken.shot;
+  ExpectLampsInPlace(panel, shot, 2.5, 54, 5);
   std::string firstLit;
   EXPECT_EQ(panel.LitPixelsOutside(shot, 5, &firstLit), 0) << "not black outside: " << firstLit;
   run.Kill();

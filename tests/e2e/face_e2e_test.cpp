@@ -8,6 +8,7 @@
 #include <ostream>
 #include <string>
 
+#include "Checks.h"
 #include "E2eEnvironment.h"
 #include "Figures.h"
 #include "SaverWatch.h"
@@ -41,13 +42,10 @@ TEST_P(Face, ShowsTheLocalTimeCentredOnBlackWithoutAPointer) {
   ASSERT_TRUE(firstFrame.has_value()) << "no readable lamps; ended: " << run.Ended();
   RecordFigure("launch to first frame", *firstFrame);
 
-  const ClockTime before = LocalNow();
-  const Image shot = x.Capture();
-  const ClockTime after = LocalNow();
-  const auto shown = panel.Read(shot);
-  ASSERT_TRUE(shown.has_value());
-  EXPECT_TRUE(ShowsTimeBetween(*shown, before, after))
-      << "shows " << shown->Text() << ", clock " << before.Text() << " to " << after.Text();
+  const TimedShot taken = TakeTimedShot([&] { return x.Capture(); }, panel);
+  ASSERT_TRUE(taken.shown.has_value());
+  EXPECT_TRUE(taken.ShowsTheTime()) << taken.Said();
+  const Image& shot = taken.shot;
 
   // Each lamp stands where the centred panel puts it, in the lamp pictures'
   // own colours at its centre: bright red lit, dim red unlit.
@@ -61,31 +59,24 @@ TEST_P(Face, ShowsTheLocalTimeCentredOnBlackWithoutAPointer) {
       EXPECT_NEAR(centre.r, expected.r, 16);
       EXPECT_NEAR(centre.g, expected.g, 8);
       EXPECT_NEAR(centre.b, expected.b, 8);
-      const auto disc = panel.Measure(shot, row, j);
-      ASSERT_TRUE(disc.has_value());
-      EXPECT_NEAR(disc->x, panel.CentreX(j), 1.5);
-      EXPECT_NEAR(disc->y, panel.CentreY(row), 1.5);
-      EXPECT_NEAR(disc->width, 27, 3);
-      EXPECT_NEAR(disc->height, 27, 3);
     }
   }
+  ExpectLampsInPlace(panel, shot, 1.5, 27, 3);
 
   std::string firstLit;
   EXPECT_EQ(panel.LitPixelsOutside(shot, 5, &firstLit), 0)
       << "not black outside the panel: " << firstLit;
-  const PointerImage pointer = x.Pointer();
-  EXPECT_EQ(pointer.visiblePixels, 0)
-      << "a " << pointer.width << "x" << pointer.height << " pointer is visible";
+  ExpectPointerHidden(x, "the face");
 
   // The face follows the clock: the second changes within a few refreshes.
   std::optional<ClockTime> next;
   EXPECT_TRUE(WaitUntil(
       [&] {
         next = panel.Read(x.Capture());
-        return next && next->second != shown->second;
+        return next && next->second != taken.shown->second;
       },
       seconds(3)))
-      << "still " << shown->Text();
+      << "still " << taken.shown->Text();
   EXPECT_FALSE(run.Ended()) << "the saver ended by itself";
   run.Kill();
 }

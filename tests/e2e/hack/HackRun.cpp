@@ -1,8 +1,11 @@
 #include "HackRun.h"
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <map>
 
+#include "SaverWatch.h"
 #include "VirtualScreen.h"
 
 namespace e2e {
@@ -33,6 +36,34 @@ HackRun::HackRun(std::vector<std::string> args, EnvVars env, const std::string& 
   options.stderrPath = stderrPath_;
   started_ = Clock::now();
   process_ = Process(options);
+}
+
+bool HostedHack::ShowsTheClock(const std::string& figure, Clock::time_point since) {
+  const bool started =
+      WaitUntil([&] { return !LiveOnDisplay(display, program).empty(); }, std::chrono::seconds(10));
+  EXPECT_TRUE(started) << host << " started no hack:\n" << ReadFile(hostLog);
+  if (!started) return false;
+  const std::string said =
+      WaitForTheTime(x, LampPanel(x.Width(), x.Height(), 1.0), std::chrono::seconds(10));
+  EXPECT_EQ(said, "") << "under " << host;
+  if (!said.empty()) return false;
+  RecordFigure(figure, MillisSince(since));
+  return true;
+}
+
+void HostedHack::Ends(const std::string& after, const std::string& figure,
+                      Clock::time_point since) {
+  EXPECT_TRUE(
+      WaitUntil([&] { return LiveOnDisplay(display, program).empty(); }, std::chrono::seconds(5)))
+      << "the hack still runs after " << after << ":\n"
+      << ReadFile(hostLog);
+  RecordFigure(figure, MillisSince(since));
+}
+
+void HostedHack::ExpectClockGone(std::chrono::milliseconds within) {
+  const LampPanel panel(x.Width(), x.Height(), 1.0);
+  EXPECT_TRUE(WaitUntil([&] { return !panel.Read(x.Capture()).has_value(); }, within))
+      << "the clock is still shown under " << host;
 }
 
 std::optional<ClockTime> WaitForFace(XSession& x, const LampPanel& panel, int left, int top,

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Figures.h"
 #include "Files.h"
 #include "LampPanel.h"
 #include "Process.h"
@@ -41,6 +42,32 @@ class HackRun {
 
 // The built hack, for tests that copy it elsewhere.
 const char* HackPath();
+
+// The name of the saver's window (--saver), the one that takes the focus.
+constexpr char kSaverTitle[] = "Binary LED Clock";
+// The saver on its own counts no move in its first moments after it took the
+// focus (300 ms, desktop/x11/PointerTrack.h), and nothing shows their end: a
+// test lets them pass, with room for a loaded machine, before it moves the
+// pointer. The saver must not end by itself in them.
+constexpr std::chrono::milliseconds kPastFirstMoments{600};
+
+// The hack as a host runs it on a screen of the host's: started by the host,
+// found by the screen's display, read off the screen, with the host's log in
+// each failure.
+struct HostedHack {
+  const char* host;  // "the daemon", "xsecurelock", for the failures
+  XSession& x;
+  std::string display, program, hostLog;
+
+  // The host started the program and the screen shows the time, each within
+  // 10 s; the figure counts from `since`. False, with a failure, otherwise.
+  bool ShowsTheClock(const std::string& figure, Clock::time_point since);
+  // No live program on the display within 5 s of `since`, the input (named
+  // by `after`) that ends it; the figure.
+  void Ends(const std::string& after, const std::string& figure, Clock::time_point since);
+  // The clock no longer shows, within the time given.
+  void ExpectClockGone(std::chrono::milliseconds within);
+};
 
 // Waits until the area of the screen reads as a clock; the time it read.
 std::optional<ClockTime> WaitForFace(XSession& x, const LampPanel& panel, int left, int top,

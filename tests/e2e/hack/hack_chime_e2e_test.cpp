@@ -178,8 +178,8 @@ TEST_F(HackChime, AStuckSoundDeviceStopsNeitherTheClockNorTheEnd) {
       seconds(5));
   EXPECT_GE(seconds_shown.size(), 3u) << "the seconds stand still";
 
-  const auto sent = Clock::now();
   run.process().Signal(SIGTERM);
+  const auto sent = Clock::now();
   EXPECT_TRUE(run.WaitExit(seconds(1)).has_value()) << "SIGTERM did not end it";
   EXPECT_EQ(run.process().KilledBy(), SIGTERM);
   RecordFigure("hack: SIGTERM to exit, sound stuck", MillisSince(sent));

@@ -18,6 +18,7 @@
 #include "Figures.h"
 #include "HackRun.h"
 #include "IdleRig.h"
+#include "SaverProbe.h"
 #include "SaverWatch.h"
 
 namespace e2e {
@@ -83,18 +84,24 @@ class StandaloneDesk : public ::testing::TestWithParam<DeskCase> {
   LampPanel Panel() const { return LampPanel(Primary().width, Primary().height, 1.0); }
 
   // Starts the saver with the pointer resting at (x, y); false when no face
-  // showed on the primary or it ended by itself.
+  // showed on the primary, its window did not take the focus or it ended by
+  // itself.
   bool Start(int x, int y) {
     x_->MoveTo(x, y);
+    SaverProbe probe(Desk().Display());
     saver_ = std::make_unique<HackRun>(std::vector<std::string>{"--saver"},
                                        EnvVars{{"DISPLAY", Desk().Display()}});
     const LampPanel panel = Panel();
-    // Through the watchdog's first ticks, which show nowhere.
     const auto shown = WaitForFaceUp(
-        saver_->Started(), [&] { return panel.Read(Crop(x_->Capture(), Primary())).has_value(); },
-        [&] { return saver_->process().Exited(); }, seconds(10), milliseconds(700),
-        [&] { return Ended(); }, milliseconds(50));
-    if (shown) RecordFigure("desk: launch to the panel on the primary", *shown);
+        saver_->Started(),
+        [&] {
+          return probe.Name(probe.Focus()) == kSaverTitle &&
+                 panel.Read(Crop(x_->Capture(), Primary())).has_value();
+        },
+        [&] { return saver_->process().Exited(); }, seconds(10), kPastFirstMoments,
+        [&] { return "focus on \"" + probe.Name(probe.Focus()) + "\"; " + Ended(); },
+        milliseconds(50));
+    if (shown) RecordFigure("desk: launch to the panel with the focus", *shown);
     return shown.has_value();
   }
 
@@ -132,21 +139,7 @@ TEST_P(StandaloneDesk, PanelOnThePrimaryEveryOtherMonitorBlackNothingLeftAfterTh
   ASSERT_TRUE(Start(primary.x + primary.width / 5, primary.y + primary.height / 5));
   ExpectPointerHidden(*x_, "the primary");
 
-  const ClockTime before = LocalNow();
-  const Image shot = x_->Capture();
-  const ClockTime after = LocalNow();
-  const Image onPrimary = Crop(shot, primary);
-  const LampPanel panel = Panel();
-  const auto time = panel.Read(onPrimary);
-  ASSERT_TRUE(time.has_value()) << "the panel is not where it is centred on the primary";
-  EXPECT_TRUE(ShowsTimeBetween(*time, before, after))
-      << "shows " << time->Text() << ", clock " << before.Text() << " to " << after.Text();
-  std::string first;
-  EXPECT_EQ(panel.LitPixelsOutside(onPrimary, 3, &first), 0) << "primary not black: " << first;
-  for (std::size_t i = 1; i < GetParam().outputs.size(); ++i) {
-    EXPECT_EQ(PixelsNot(Crop(shot, GetParam().outputs[i]), Rgb{0, 0, 0}, &first), 0)
-        << "monitor " << i << " not black: " << first;
-  }
+  const Image shot = ExpectPanelOnThePrimaryOthersBlack(*x_, GetParam().outputs, Panel());
   // BLC_E2E_SHOTS names a folder for the screenshots the README shows.
   if (const char* shots = std::getenv("BLC_E2E_SHOTS")) {
     WritePpm(shot, std::string(shots) + "/standalone-" + GetParam().name + ".ppm");
@@ -154,17 +147,7 @@ TEST_P(StandaloneDesk, PanelOnThePrimaryEveryOtherMonitorBlackNothingLeftAfterTh
 
   x_->Key("a");
   ExpectEndsWithZero("a key");
-  // Every monitor shows the root again once the windows are gone.
-  const bool cleared = WaitUntil(
-      [&] {
-        const Image now = x_->Capture();
-        for (const DeskOutput& output : GetParam().outputs) {
-          if (PixelsNot(Crop(now, output), kDeskRoot, &first) > 0) return false;
-        }
-        return true;
-      },
-      seconds(5), milliseconds(100));
-  EXPECT_TRUE(cleared) << "left on a monitor after the end: " << first;
+  ExpectEveryMonitorShowsTheRoot(*x_, GetParam().outputs);
 }
 
 TEST_P(StandaloneDesk, ClickOnAnotherMonitorKeepsItRunningThenAKeyEndsIt) {

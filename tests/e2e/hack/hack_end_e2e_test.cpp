@@ -25,6 +25,7 @@ TEST(HackEnd, InputLeavesItRunningSignalsEndItAtOnce) {
   XSession x(HackScreen::Screen().Display());
   for (const int signal : {SIGTERM, SIGINT}) {
     SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
+    x.ClearRoot();  // so the face read is this run's, up before the input
     HackRun run({"--root"});
     const LampPanel panel(x.Width(), x.Height(), 1.0);
     ASSERT_TRUE(WaitForFace(x, panel, 0, 0, x.Width(), x.Height(), seconds(10)));
@@ -36,8 +37,8 @@ TEST(HackEnd, InputLeavesItRunningSignalsEndItAtOnce) {
     x.Click(1);
     EXPECT_FALSE(run.WaitExit(milliseconds(1500)).has_value()) << "ended on input";
 
-    const auto sent = Clock::now();
     run.process().Signal(signal);
+    const auto sent = Clock::now();
     EXPECT_TRUE(run.WaitExit(seconds(1)).has_value());
     EXPECT_EQ(run.process().KilledBy(), signal);
     RecordFigure("hack: signal to exit", MillisSince(sent));

@@ -39,26 +39,17 @@ void ExpectClock(XSession& x, int left, int top, int width, int height, double d
   ASSERT_TRUE(WaitForFace(x, panel, left, top, width, height, seconds(5)).has_value())
       << "no clock in " << width << "x" << height << "+" << left << "+" << top;
   // Waits past a refresh that may still be drawing.
-  std::optional<ClockTime> shown;
-  ClockTime before, after;
-  Image shot;
-  ASSERT_TRUE(WaitUntil(
-      [&] {
-        before = LocalNow();
-        shot = Crop(x.Capture(), left, top, width, height);
-        after = LocalNow();
-        shown = panel.Read(shot);
-        return shown && ShowsTimeBetween(*shown, before, after);
-      },
-      seconds(3)))
-      << "shows " << (shown ? shown->Text() : "nothing") << ", clock " << before.Text();
+  const TimedShot taken = WaitForTimedShot(
+      [&] { return Crop(x.Capture(), left, top, width, height); }, panel, seconds(3));
+  ASSERT_TRUE(taken.ShowsTheTime()) << taken.Said();
   std::string firstLit;
-  EXPECT_EQ(panel.LitPixelsOutside(shot, 3, &firstLit), 0)
+  EXPECT_EQ(panel.LitPixelsOutside(taken.shot, 3, &firstLit), 0)
       << width << "x" << height << " not black outside the panel: " << firstLit;
 }
 
 TEST(HackFace, OnTheRootWindow) {
   XSession x(HackScreen::Screen().Display());
+  x.ClearRoot();  // so the first frame read is this run's
   HackRun run({"--root"});
   const LampPanel panel(x.Width(), x.Height(), 1.0);
   ASSERT_TRUE(WaitForFace(x, panel, 0, 0, x.Width(), x.Height(), seconds(10)));
@@ -153,8 +144,8 @@ TEST(HackFace, InAWindowGivenByIdOrByTheHost) {
     ExpectClock(x, 100, 80, 320, 180);
 
     // The host destroys its window: the hack goes with it.
-    const auto destroyed = Clock::now();
     x.DestroyWindow(window);
+    const auto destroyed = Clock::now();
     EXPECT_EQ(run.WaitExit(seconds(2)), 0);
     RecordFigure("hack: window destroyed to exit", MillisSince(destroyed));
     EXPECT_EQ(run.Stderr(), "");

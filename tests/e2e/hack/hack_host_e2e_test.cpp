@@ -10,7 +10,6 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -67,26 +66,19 @@ void TheDaemonRunsIt(const std::string& folder, const std::string& settings,
       << ReadFile(folder + "/daemon.log");
   const auto activated = Clock::now();
 
-  std::vector<pid_t> hacks;
-  ASSERT_TRUE(WaitUntil([&] { return !(hacks = LiveOnDisplay(screen.Display(), program)).empty(); },
-                        seconds(10)))
-      << "the daemon started no hack:\n"
-      << ReadFile(folder + "/daemon.log");
-  const LampPanel panel(x.Width(), x.Height(), 1.0);
-  ASSERT_EQ(WaitForTheTime(x, panel, seconds(10)), "");
-  RecordFigure("hack: daemon's -activate to the clock", MillisSince(activated));
+  HostedHack hack{"the daemon", x, screen.Display(), program, folder + "/daemon.log"};
+  ASSERT_TRUE(hack.ShowsTheClock("hack: daemon's -activate to the clock", activated));
 
   // A key makes the daemon unblank and end the hack; it takes no notice of
-  // input in the first moments after blanking.
-  std::this_thread::sleep_for(seconds(2));
+  // input for 2 s after the activation it answered (its own rule, which
+  // nothing shows), and the hack runs on through them.
+  const auto heeds = activated + seconds(2);
+  EXPECT_TRUE(HoldsFor([&] { return !LiveOnDisplay(screen.Display(), program).empty(); },
+                       std::chrono::duration_cast<std::chrono::milliseconds>(heeds - Clock::now())))
+      << "the hack ended before any input";
   x.Key("a");
-  const auto pressed = Clock::now();
-  EXPECT_TRUE(
-      WaitUntil([&] { return LiveOnDisplay(screen.Display(), program).empty(); }, seconds(5)))
-      << "the hack still runs after the key";
-  RecordFigure("hack: key to the hack's end under the daemon", MillisSince(pressed));
-  EXPECT_TRUE(WaitUntil([&] { return !panel.Read(x.Capture()).has_value(); }, seconds(2)))
-      << "the clock is still shown";
+  hack.Ends("the key", "hack: key to the hack's end under the daemon", Clock::now());
+  hack.ExpectClockGone(seconds(2));
   const std::string log = ReadFile(folder + "/daemon.log");
   EXPECT_NE(log.find("forked \"" + program + " --root\""), std::string::npos) << log;
 }

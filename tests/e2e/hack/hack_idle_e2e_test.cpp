@@ -12,7 +12,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -120,8 +119,8 @@ TEST_F(Idle, XautolockLocknowStartsItAndAKeyEndsIt) {
   auto asked = Clock::now();
   for (int attempt = 0; attempt < 10 && !saver; ++attempt) {
     ASSERT_FALSE(tool_->Exited()) << ReadFile(folder_ + "/xautolock.log");
-    asked = Clock::now();
     Run({"xautolock", "-locknow"});
+    asked = Clock::now();
     saver = WaitForSaver(seconds(2));
   }
   ASSERT_NE(saver, 0) << "xautolock started no saver: " << ReadFile(folder_ + "/xautolock.log");
@@ -141,8 +140,12 @@ TEST_F(Idle, XssLockStartsItAfterTwoIdleSecondsAKeyEndsItTheNextIdleStartsItAgai
   ASSERT_EQ(Run({"xset", "s", "2", "2"}), 0);
   tool_ = Start("xss-lock", {"xss-lock", "--", HackPath(), "--saver"},
                 {{"DBUS_SYSTEM_BUS_ADDRESS", logind.Address()}});
+  // Up: it asks for its session in its main loop, once it has taken the X
+  // server's screen-saver events.
+  ASSERT_TRUE(WaitUntil([&] { return logind.Calls().find("GetSessionByPID") != std::string::npos; },
+                        seconds(10)))
+      << "xss-lock did not start: " << ReadFile(folder_ + "/xss-lock.log");
   // Input now, so the idle time counts from here.
-  std::this_thread::sleep_for(milliseconds(300));
   x_->MoveBy(1, 1);
   auto lastInput = Clock::now();
 
@@ -165,10 +168,11 @@ TEST_F(Idle, XssLockStartsItAfterTwoIdleSecondsAKeyEndsItTheNextIdleStartsItAgai
 
 // XTEST input resets Xvfb's idle time as a person's would.
 TEST_F(Idle, ItsOwnWatcherStartsItAfterTheIdleTimeOneAtATimeAndAgainAfterEachEnd) {
-  tool_ = Start("watcher", {HackPath(), "--idle", "2"});
-  std::this_thread::sleep_for(milliseconds(300));
+  // Input first: the server keeps the idle time, which counts from here
+  // whenever the watcher starts reading it.
   x_->MoveBy(1, 1);
   auto lastInput = Clock::now();
+  tool_ = Start("watcher", {HackPath(), "--idle", "2"});
 
   pid_t saver = 0;
   for (int start = 1; start <= 3; ++start) {
@@ -185,17 +189,20 @@ TEST_F(Idle, ItsOwnWatcherStartsItAfterTheIdleTimeOneAtATimeAndAgainAfterEachEnd
     // Shown, so that it has the keyboard: a key sent before went nowhere (a loaded machine).
     ExpectClockShown();
     if (start == 1) {
-      // A click leaves the saver running and makes a new idle time: no second saver.
+      // A click leaves the saver running and makes a new idle time: no second
+      // saver through more than that idle time.
       x_->Click(1);
-      std::this_thread::sleep_for(milliseconds(2800));
-      EXPECT_EQ(SaversOn(screen_->Display(), HackPath()), std::vector<pid_t>{saver});
+      EXPECT_TRUE(HoldsFor(
+          [&] { return SaversOn(screen_->Display(), HackPath()) == std::vector<pid_t>{saver}; },
+          milliseconds(2800)))
+          << SaversOn(screen_->Display(), HackPath()).size() << " savers after the click";
     }
     if (start < 3) lastInput = KeyEnds(saver, "idle: key to the end under --idle");
   }
 
   // SIGTERM takes the saver with it, and the watcher dies by it.
-  const auto sent = Clock::now();
   tool_->Signal(SIGTERM);
+  const auto sent = Clock::now();
   ASSERT_TRUE(tool_->WaitExit(seconds(5)).has_value()) << "the watcher outlived SIGTERM";
   RecordFigure("idle: SIGTERM to the watcher's end with its saver", MillisSince(sent));
   EXPECT_EQ(tool_->KilledBy(), SIGTERM);
@@ -206,7 +213,9 @@ TEST_F(Idle, ItsOwnWatcherStartsItAfterTheIdleTimeOneAtATimeAndAgainAfterEachEnd
 
 TEST_F(Idle, ItsOwnWatcherWaitingEndsBySigterm) {
   tool_ = Start("watcher", {HackPath(), "-idle", "30"});
-  std::this_thread::sleep_for(milliseconds(500));
+  // Waiting, it runs on, and input in its wait changes nothing but the idle time.
+  EXPECT_FALSE(tool_->WaitExit(milliseconds(500)).has_value())
+      << ReadFile(folder_ + "/watcher.log");
   x_->MoveBy(1, 1);
   EXPECT_FALSE(tool_->WaitExit(milliseconds(1000)).has_value())
       << ReadFile(folder_ + "/watcher.log");

@@ -102,30 +102,17 @@ TEST(HackMate, ListedStartedOnActivationShowsTheClockAndAKeyEndsIt) {
       << ReadFile(folder + "/daemon.log");
   const auto activated = Clock::now();
 
-  std::vector<pid_t> hacks;
-  ASSERT_TRUE(
-      WaitUntil([&] { return !(hacks = LiveOnDisplay(screen.Display(), kInstalledHack)).empty(); },
-                seconds(10)))
-      << "the daemon started no hack:\n"
-      << ReadFile(folder + "/daemon.log");
+  HostedHack hack{"MATE's screen saver", x, screen.Display(), kInstalledHack,
+                  folder + "/daemon.log"};
+  ASSERT_TRUE(hack.ShowsTheClock("hack: MATE's --activate to the clock", activated));
   EXPECT_NE(ReadFile(folder + "/daemon.log")
                 .find(std::string("Setting command for job: '") + kInstalledHack + " --root'"),
             std::string::npos)
       << ReadFile(folder + "/daemon.log");
 
-  const LampPanel panel(x.Width(), x.Height(), 1.0);
-  ASSERT_EQ(WaitForTheTime(x, panel, seconds(10)), "");
-  RecordFigure("hack: MATE's --activate to the clock", MillisSince(activated));
-
   x.Key("a");
-  const auto pressed = Clock::now();
-  EXPECT_TRUE(WaitUntil([&] { return LiveOnDisplay(screen.Display(), kInstalledHack).empty(); },
-                        seconds(5)))
-      << "the hack still runs after the key:\n"
-      << ReadFile(folder + "/daemon.log");
-  RecordFigure("hack: key to the hack's end under MATE", MillisSince(pressed));
-  EXPECT_TRUE(WaitUntil([&] { return !panel.Read(x.Capture()).has_value(); }, seconds(2)))
-      << "the clock is still shown";
+  hack.Ends("the key", "hack: key to the hack's end under MATE", Clock::now());
+  hack.ExpectClockGone(seconds(2));
 
   // runuser passes the signal on to the daemon; the user's other processes
   // (the bus, dconf) end with the user.

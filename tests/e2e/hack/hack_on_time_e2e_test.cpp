@@ -28,12 +28,14 @@ class HackOnTime : public ::testing::Test {
   // Starts the hack at 0.45 s past a second, waits for its face, then watches.
   std::vector<SecondChange> StartAndWatch(const EnvVars& env) {
     const LampPanel panel(x_.Width(), x_.Height(), 1.0);
+    // A face an earlier run left on the root is not this run's first frame.
+    x_.ClearRoot();
+    EXPECT_FALSE(panel.Read(x_.Capture()).has_value()) << "a face stays on the cleared root";
     WaitForPhase(450);
     run_ = std::make_unique<HackRun>(std::vector<std::string>{"--root"}, env);
-    // Past its first frame: a face left on the root by an earlier run is gone.
     WaitForFaceUp(
         run_->Started(), [&] { return panel.Read(x_.Capture()).has_value(); },
-        [&] { return run_->process().Exited(); }, seconds(3), milliseconds(200),
+        [&] { return run_->process().Exited(); }, seconds(3), milliseconds(0),
         [&] { return run_->Stderr(); });
     SecondWatch watch(HackScreen::Screen().Display(), panel);
     return watch.Watch(seconds(10));

@@ -32,11 +32,6 @@ namespace {
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 
-constexpr char kTitle[] = "Binary LED Clock";
-// Past the first moments after the map, in which the saver counts no move
-// (its own rule, which shows nowhere): it must not end by itself in them.
-constexpr milliseconds kSettled{600};
-
 // A screen, a window manager on it or none, and the primary's place.
 struct Desk {
   std::unique_ptr<VirtualScreen> screen;  // empty: the suite's shared screen
@@ -145,11 +140,11 @@ struct Saver {
     const auto up = WaitForFaceUp(
         run.Started(),
         [&] {
-          focused = probe.Name(probe.Focus()) == kTitle;
+          focused = probe.Name(probe.Focus()) == kSaverTitle;
           face = focused && panel.Read(Primary()).has_value();
           return face;
         },
-        [&] { return run.process().Exited(); }, seconds(15), kSettled,
+        [&] { return run.process().Exited(); }, seconds(15), kPastFirstMoments,
         [&] {
           std::ostringstream state;
           state << "focus on 0x" << std::hex << probe.Focus() << std::dec << " \""
@@ -209,19 +204,10 @@ TEST_P(SaverDesk, FullScreenClockCentredNoPointerSigtermEndsIt) {
   EXPECT_EQ(height, desk().height);
 
   // The clock, read within the time around the shot, black around the panel.
-  std::optional<ClockTime> shown;
-  ClockTime before, after;
-  Image shot;
-  EXPECT_TRUE(WaitUntil(
-      [&] {
-        before = LocalNow();
-        shot = saver.Primary();
-        after = LocalNow();
-        shown = saver.panel.Read(shot);
-        return shown && ShowsTimeBetween(*shown, before, after);
-      },
-      seconds(3)))
-      << "shows " << (shown ? shown->Text() : "nothing") << ", clock " << before.Text();
+  const TimedShot taken =
+      WaitForTimedShot([&] { return saver.Primary(); }, saver.panel, seconds(3));
+  EXPECT_TRUE(taken.ShowsTheTime()) << taken.Said();
+  const Image& shot = taken.shot;
   std::string firstLit;
   EXPECT_EQ(saver.panel.LitPixelsOutside(shot, 3, &firstLit), 0) << firstLit;
   for (int j = 0; j < 5; ++j) {
@@ -288,7 +274,7 @@ TEST_P(SaverDesk, ClicksAndTheWheelLeaveItRunningThenAKeyEndsIt) {
   ASSERT_TRUE(saver.Up());
   for (int button = 1; button <= 5; ++button) saver.x.Click(button);
   saver.ExpectStillRunning(milliseconds(1000));
-  EXPECT_EQ(saver.probe.Name(saver.probe.Focus()), kTitle);
+  EXPECT_EQ(saver.probe.Name(saver.probe.Focus()), kSaverTitle);
   saver.x.Key("a");
   saver.ExpectEndedCleanly("saver: key to exit");
 }
@@ -302,8 +288,10 @@ TEST_P(SaverDesk, AnotherClientTakingTheFocusEndsIt) {
     saver.ExpectStillRunning(milliseconds(500));
     saver.probe.FocusOn(other);
   }
-  // Under openbox the new window gets the focus by itself.
-  saver.ExpectEndedCleanly("saver: focus taken to exit");
+  // Under openbox the new window gets the focus by itself, so there the
+  // figure counts from the window's map.
+  saver.ExpectEndedCleanly(GetParam() == Kind::Bare ? "saver: focus taken to exit"
+                                                    : "saver: a new window under openbox to exit");
   saver.x.DestroyWindow(other);
 }
 
@@ -400,7 +388,7 @@ TEST(SaverMonitors, AWindowPutOnAnotherMonitorLeavesThePanelOnThePrimary) {
       seconds(3)))
       << (shown ? "the left monitor is not black: " + firstLit : "no clock on the primary");
   saver.ExpectStillRunning(milliseconds(500));
-  EXPECT_EQ(saver.probe.Name(saver.probe.Focus()), kTitle);
+  EXPECT_EQ(saver.probe.Name(saver.probe.Focus()), kSaverTitle);
   saver.x.Key("a");
   saver.ExpectEndedCleanly("saver: key to exit");
 }

@@ -10,7 +10,6 @@
 #include <optional>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "Figures.h"
@@ -65,29 +64,25 @@ TEST_P(HackXsecurelock, ShowsTheClockAndThePasswordEndsIt) {
   Process lock(lockOptions);
   const auto started = Clock::now();
 
-  ASSERT_TRUE(WaitUntil([&] { return !LiveOnDisplay(screen.Display(), kInstalledHack).empty(); },
-                        seconds(10)))
-      << "xsecurelock started no hack:\n"
-      << ReadFile(folder + "/xsecurelock.log");
+  HostedHack hack{"xsecurelock", x, screen.Display(), kInstalledHack, folder + "/xsecurelock.log"};
+  ASSERT_TRUE(hack.ShowsTheClock("hack: xsecurelock's start to the clock", started));
   const LampPanel panel(x.Width(), x.Height(), 1.0);
-  ASSERT_EQ(WaitForTheTime(x, panel, seconds(10)), "");
-  RecordFigure("hack: xsecurelock's start to the clock", MillisSince(started));
 
-  // The first key opens the prompt; the password and Return unlock.
+  // The first key opens the prompt, drawn over the middle of the screen, and
+  // only then is the password read.
   x.Key("a");
-  std::this_thread::sleep_for(seconds(1));
+  const auto woken = Clock::now();
+  ASSERT_TRUE(WaitUntil([&] { return !panel.Read(x.Capture()).has_value(); }, seconds(5)))
+      << "no prompt over the clock after a key:\n"
+      << ReadFile(folder + "/xsecurelock.log");
+  RecordFigure("hack: key to xsecurelock's prompt", MillisSince(woken));
   for (const char* c = kPassword; *c; ++c) x.Key(std::string(1, *c));
   x.Key("Return");
-  const auto entered = Clock::now();
-  EXPECT_TRUE(WaitUntil([&] { return LiveOnDisplay(screen.Display(), kInstalledHack).empty(); },
-                        seconds(5)))
-      << "the hack still runs after the password:\n"
-      << ReadFile(folder + "/xsecurelock.log");
-  RecordFigure("hack: Return to the hack's end under xsecurelock", MillisSince(entered));
+  hack.Ends("the password", "hack: Return to the hack's end under xsecurelock", Clock::now());
   EXPECT_EQ(lock.WaitExit(seconds(5)), std::optional<int>(0))
       << "xsecurelock did not unlock:\n"
       << ReadFile(folder + "/xsecurelock.log");
-  EXPECT_FALSE(panel.Read(x.Capture()).has_value()) << "the clock is still shown";
+  hack.ExpectClockGone(std::chrono::milliseconds(0));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "Figures.h"
+#include "SaverWatch.h"
 
 namespace e2e {
 
@@ -27,7 +28,7 @@ std::optional<double> WaitForFaceUp(Clock::time_point launched, const std::funct
     return {};
   }
   const double milliseconds = MillisSince(launched);
-  if (WaitUntil(ended, stays)) {
+  if (!HoldsFor([&] { return !ended(); }, stays)) {
     ADD_FAILURE() << "ended by itself during start-up" << said();
     return {};
   }
@@ -38,6 +39,56 @@ void ExpectPointerHidden(XSession& x, const std::string& where) {
   const PointerImage pointer = x.Pointer();
   EXPECT_EQ(pointer.visiblePixels, 0)
       << "pointer shows on " << where << " (" << pointer.width << "x" << pointer.height << ")";
+}
+
+void ExpectLampsInPlace(const LampPanel& panel, const Image& shot, double placeTolerance,
+                        double size, double sizeTolerance) {
+  for (int row = 0; row < 3; ++row) {
+    for (int j = 0; j < kRowLamps[row]; ++j) {
+      SCOPED_TRACE("row " + std::to_string(row) + " lamp " + std::to_string(j));
+      const auto disc = panel.Measure(shot, row, j);
+      ASSERT_TRUE(disc.has_value());
+      EXPECT_NEAR(disc->x, panel.CentreX(j), placeTolerance);
+      EXPECT_NEAR(disc->y, panel.CentreY(row), placeTolerance);
+      EXPECT_NEAR(disc->width, size, sizeTolerance);
+      EXPECT_NEAR(disc->height, size, sizeTolerance);
+    }
+  }
+}
+
+Image ExpectPanelOnThePrimaryOthersBlack(XSession& x, const std::vector<DeskOutput>& outputs,
+                                         const LampPanel& panel) {
+  Image whole;
+  const TimedShot onPrimary = TakeTimedShot(
+      [&] {
+        whole = x.Capture();
+        return Crop(whole, outputs.front());
+      },
+      panel);
+  EXPECT_TRUE(onPrimary.shown.has_value()) << "the panel is not where it is centred on the primary";
+  if (!onPrimary.shown) return whole;
+  EXPECT_TRUE(onPrimary.ShowsTheTime()) << onPrimary.Said();
+  std::string first;
+  EXPECT_EQ(panel.LitPixelsOutside(onPrimary.shot, 3, &first), 0) << "primary not black: " << first;
+  for (std::size_t i = 1; i < outputs.size(); ++i) {
+    EXPECT_EQ(PixelsNot(Crop(whole, outputs[i]), Rgb{0, 0, 0}, &first), 0)
+        << "monitor " << i << " not black: " << first;
+  }
+  return whole;
+}
+
+void ExpectEveryMonitorShowsTheRoot(XSession& x, const std::vector<DeskOutput>& outputs) {
+  std::string first;
+  const bool cleared = WaitUntil(
+      [&] {
+        const Image now = x.Capture();
+        for (const DeskOutput& output : outputs) {
+          if (PixelsNot(Crop(now, output), kDeskRoot, &first) > 0) return false;
+        }
+        return true;
+      },
+      std::chrono::seconds(5), std::chrono::milliseconds(100));
+  EXPECT_TRUE(cleared) << "left on a monitor after the end: " << first;
 }
 
 void ExpectSecondsOnTime(const std::vector<SecondChange>& changes, double medianLagBoundMs,

@@ -1,13 +1,16 @@
 #pragma once
 // What the suites check alike, of the Windows saver and of the native
-// program: the face coming up after a launch, the pointer hidden, the second
-// lamps on time, and the bounds of an end.
+// program: the face coming up after a launch, the pointer hidden, the lamps
+// in place, a desk's monitors, the second lamps on time, and the bounds of an
+// end.
 #include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "DummyDesk.h"
+#include "LampPanel.h"
 #include "SecondWatch.h"
 #include "Wait.h"
 #include "XSession.h"
@@ -26,9 +29,10 @@ constexpr auto kRecordTicks = std::chrono::milliseconds(1000);
 
 // A program just launched, as a person sees it start: within the time-out
 // `shown` (its face read off the screen) holds while `ended` does not, and
-// then it does not end within `stays`, the start-up's last moments that the
-// caller names. The milliseconds from `launched` to the face; nothing, with a
-// failure that `state` (when given) adds the program's state to, otherwise.
+// then it does not end within `stays`: start-up's last moments, which
+// nothing shows and the caller names (0 where the face is all it waits for).
+// The milliseconds from `launched` to the face; nothing otherwise, with a
+// failure that `state` (when given) adds the program's state to.
 std::optional<double> WaitForFaceUp(Clock::time_point launched, const std::function<bool()>& shown,
                                     const std::function<bool()>& ended,
                                     std::chrono::milliseconds timeout,
@@ -38,6 +42,20 @@ std::optional<double> WaitForFaceUp(Clock::time_point launched, const std::funct
 
 // The pointer shows no pixel (XFixes' cursor image); where names the place.
 void ExpectPointerHidden(XSession& x, const std::string& where);
+
+// Each lamp's disc stands where the panel puts it (within placeTolerance
+// pixels) and is size pixels wide and high (within sizeTolerance).
+void ExpectLampsInPlace(const LampPanel& panel, const Image& shot, double placeTolerance,
+                        double size, double sizeTolerance);
+
+// A shot of a desk of several monitors, taken between two readings of the
+// clock: the time on the primary (the first output), black around its panel,
+// and every other monitor black. The whole shot, for a caller that keeps it.
+Image ExpectPanelOnThePrimaryOthersBlack(XSession& x, const std::vector<DeskOutput>& outputs,
+                                         const LampPanel& panel);
+// Every monitor shows the desk's root again (kDeskRoot): nothing of the saver
+// is left once it ended.
+void ExpectEveryMonitorShowsTheRoot(XSession& x, const std::vector<DeskOutput>& outputs);
 
 // Each change showed the wall clock's second, and their median lag past the
 // full second stays under the bound; each lag recorded as the figure.

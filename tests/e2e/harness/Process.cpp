@@ -159,25 +159,28 @@ int RunCommand(std::vector<std::string> argv, const std::string& output) {
   return RunToEnd(options, std::chrono::seconds(20));
 }
 
-std::vector<pid_t> ProcessesWithEnv(const std::string& name, const std::string& value) {
+std::vector<pid_t> ProcessesWhere(const std::function<bool(pid_t)>& picked) {
   std::vector<pid_t> found;
-  const std::string wanted = name + "=" + value;
   DIR* proc = opendir("/proc");
   if (!proc) return found;
   while (dirent* entry = readdir(proc)) {
     char* end = nullptr;
     const long pid = std::strtol(entry->d_name, &end, 10);
     if (pid <= 0 || *end != '\0' || pid == getpid()) continue;
-    for (const auto& variable :
-         SplitNul(ReadWhole("/proc/" + std::string(entry->d_name) + "/environ"))) {
-      if (variable == wanted) {
-        found.push_back(static_cast<pid_t>(pid));
-        break;
-      }
-    }
+    if (picked(static_cast<pid_t>(pid))) found.push_back(static_cast<pid_t>(pid));
   }
   closedir(proc);
   return found;
+}
+
+std::vector<pid_t> ProcessesWithEnv(const std::string& name, const std::string& value) {
+  const std::string wanted = name + "=" + value;
+  return ProcessesWhere([&](pid_t pid) {
+    for (const auto& variable : SplitNul(ReadWhole("/proc/" + std::to_string(pid) + "/environ"))) {
+      if (variable == wanted) return true;
+    }
+    return false;
+  });
 }
 
 std::vector<std::string> ProcessArgs(pid_t pid) {

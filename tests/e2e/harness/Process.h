@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -56,6 +57,8 @@ int RunToEnd(const SpawnOptions& options, std::chrono::milliseconds timeout);
 // to output, given 20 s; the exit status. Throws when it outlives them.
 int RunCommand(std::vector<std::string> argv, const std::string& output = "/dev/null");
 
+// Pids of the processes in /proc (but this one) that the test picks.
+std::vector<pid_t> ProcessesWhere(const std::function<bool(pid_t)>& picked);
 // Pids of live processes whose environment holds name=value exactly.
 std::vector<pid_t> ProcessesWithEnv(const std::string& name, const std::string& value);
 // The command line arguments of a live process ("" when gone).

@@ -74,20 +74,38 @@ std::optional<double> WaitForLamps(WineRun& run, XSession& x, const LampPanel& p
   return MillisSince(run.Started());
 }
 
-std::string WaitForTheTime(XSession& x, const LampPanel& panel, std::chrono::milliseconds timeout,
-                           std::chrono::milliseconds poll) {
-  std::optional<ClockTime> shown;
-  ClockTime before, after;
-  const bool ok = WaitUntil(
+bool TimedShot::ShowsTheTime() const { return shown && ShowsTimeBetween(*shown, before, after); }
+
+std::string TimedShot::Said() const {
+  return "shows " + (shown ? shown->Text() : std::string("nothing")) + ", clock " + before.Text() +
+         " to " + after.Text();
+}
+
+TimedShot TakeTimedShot(const std::function<Image()>& capture, const LampPanel& panel) {
+  TimedShot taken;
+  taken.before = LocalNow();
+  taken.shot = capture();
+  taken.after = LocalNow();
+  taken.shown = panel.Read(taken.shot);
+  return taken;
+}
+
+TimedShot WaitForTimedShot(const std::function<Image()>& capture, const LampPanel& panel,
+                           std::chrono::milliseconds timeout, std::chrono::milliseconds poll) {
+  TimedShot taken;
+  WaitUntil(
       [&] {
-        before = LocalNow();
-        shown = panel.Read(x.Capture());
-        after = LocalNow();
-        return shown && ShowsTimeBetween(*shown, before, after);
+        taken = TakeTimedShot(capture, panel);
+        return taken.ShowsTheTime();
       },
       timeout, poll);
-  if (ok) return "";
-  return "shows " + (shown ? shown->Text() : std::string("nothing")) + ", clock " + before.Text();
+  return taken;
+}
+
+std::string WaitForTheTime(XSession& x, const LampPanel& panel, std::chrono::milliseconds timeout,
+                           std::chrono::milliseconds poll) {
+  const TimedShot taken = WaitForTimedShot([&] { return x.Capture(); }, panel, timeout, poll);
+  return taken.ShowsTheTime() ? "" : taken.Said();
 }
 
 ClockTime LocalNow() {

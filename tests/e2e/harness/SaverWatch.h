@@ -2,6 +2,7 @@
 // Watching a started saver as a person would: did a full-screen window, a
 // message box or nothing at all appear, and what do the lamps read.
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -35,6 +36,22 @@ std::optional<double> WaitForLamps(WineRun& run, XSession& x, const LampPanel& p
 
 // The local time of day now, as the saver's clock reads it.
 ClockTime LocalNow();
+
+// A shot of a panel's area taken between two readings of the clock.
+struct TimedShot {
+  Image shot;
+  ClockTime before, after;
+  std::optional<ClockTime> shown;  // what the panel reads on the shot
+  // The panel reads the time the shot was taken at (ShowsTimeBetween).
+  bool ShowsTheTime() const;
+  // What it showed and the clock beside it, for a failure.
+  std::string Said() const;
+};
+TimedShot TakeTimedShot(const std::function<Image()>& capture, const LampPanel& panel);
+// Shots until one shows the time; the last one taken either way.
+TimedShot WaitForTimedShot(const std::function<Image()>& capture, const LampPanel& panel,
+                           std::chrono::milliseconds timeout,
+                           std::chrono::milliseconds poll = std::chrono::milliseconds(10));
 
 // Waits until the screen's lamps read the time; "" then, else what they
 // showed last and the clock beside it.

@@ -1,6 +1,5 @@
 #include "TestUser.h"
 
-#include <dirent.h>
 #include <pwd.h>
 #include <signal.h>
 
@@ -10,7 +9,6 @@
 #include <initializer_list>
 #include <map>
 #include <stdexcept>
-#include <thread>
 #include <utility>
 
 #include "Files.h"
@@ -32,11 +30,12 @@ int RunAccountTool(const std::vector<std::string>& argv) {
   SpawnOptions options;
   options.argv = argv;
   int status = 0;
-  for (int attempt = 0; attempt < 20; ++attempt) {
-    status = RunToEnd(options, seconds(30));
-    if (status != 10) break;
-    std::this_thread::sleep_for(milliseconds(250));
-  }
+  WaitUntil(
+      [&] {
+        status = RunToEnd(options, seconds(30));
+        return status != 10;
+      },
+      seconds(5), milliseconds(250));
   return status;
 }
 
@@ -104,17 +103,8 @@ std::vector<std::string> TestUser::Command(const EnvVars& env,
 }
 
 std::vector<pid_t> TestUser::Processes() const {
-  std::vector<pid_t> found;
-  DIR* proc = opendir("/proc");
-  if (!proc) return found;
-  while (dirent* entry = readdir(proc)) {
-    char* end = nullptr;
-    const long pid = std::strtol(entry->d_name, &end, 10);
-    if (pid <= 0 || *end != '\0') continue;
-    if (ProcessUid(entry->d_name) == static_cast<long>(uid_)) found.push_back(pid);
-  }
-  closedir(proc);
-  return found;
+  return ProcessesWhere(
+      [&](pid_t pid) { return ProcessUid(std::to_string(pid)) == static_cast<long>(uid_); });
 }
 
 }  // namespace e2e

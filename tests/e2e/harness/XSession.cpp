@@ -105,6 +105,11 @@ Image XSession::Capture() {
   return image;
 }
 
+void XSession::ClearRoot() {
+  XClearWindow(display_, DefaultRootWindow(display_));
+  XSync(display_, False);
+}
+
 unsigned long XSession::CreateWindow(int x, int y, int width, int height) {
   const int screen = DefaultScreen(display_);
   // White, so a picture that leaves any of it unpainted shows.

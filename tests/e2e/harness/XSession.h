@@ -40,6 +40,9 @@ class XSession {
   // True when a viewable window covers the whole screen.
   bool FullScreenWindowShown();
   Image Capture();
+  // Paints the root's background over whatever a program drew on the root
+  // window: a program ended there leaves its last picture behind.
+  void ClearRoot();
 
   // Windows of the test's own, for a program to draw in; mapped at once.
   unsigned long CreateWindow(int x, int y, int width, int height);

@@ -110,12 +110,14 @@ class SwaySaver : public SwayTest {
     WriteFile(name + "-tree.json", desk.Sway({"-t", "get_tree"}));
   }
 
-  // The input ends the saver with status 0 within a second, and nothing of
-  // it is left.
+  // The input ends the saver with status 0 within a second of its delivery
+  // (wtype and the pointer client return once the compositor has it), and
+  // nothing of it is left. The figure counts from the delivery, as every
+  // figure of an input does.
   template <class Input>
   void ExpectEndedBy(Process& saver, const std::string& what, Input input) {
-    const auto sent = Clock::now();
     input();
+    const auto sent = Clock::now();
     EXPECT_EQ(saver.WaitExit(seconds(1)), 0) << "not ended within a second of " << what;
     RecordFigure("sway: " + what + " to exit", MillisSince(sent));
     EXPECT_EQ(SaverErrors(), "");
@@ -246,8 +248,8 @@ TEST_F(SwaySaver, AnotherWindowTakingTheFocusEndsIt) {
       },
       seconds(5)));
   ExpectStays(saver, milliseconds(300));
-  const auto focused = Clock::now();
   desk.Sway({"[title=\"^blc-other$\"]", "focus"});
+  const auto focused = Clock::now();
   EXPECT_EQ(saver.WaitExit(seconds(1)), 0) << "not ended when another window took the focus";
   RecordFigure("sway: another window focused to exit", MillisSince(focused));
   EXPECT_EQ(SaverErrors(), "");
