@@ -107,7 +107,7 @@ TEST(HackXfce, ListedAndStartedAfterTheIdleTimeShowsTheClockAndAKeyEndsIt) {
       << "the daemon started no hack:\n"
       << ReadFile(folder + "/daemon.log");
   const double idle = MillisSince(started);
-  RecordFigure("hack: Xfce's screen saver started to the hack (1 idle minute)", idle);
+  RecordFigure("hack: Xfce's start to the hack after its idle minute", idle);
   EXPECT_GE(idle, 59000) << "started before the idle minute was over";
   EXPECT_NE(ReadFile(folder + "/daemon.log")
                 .find(std::string("Setting command for job: '") + kInstalledHack + " --root"),

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "Checks.h"
 #include "Figures.h"
 #include "Files.h"
 #include "Image.h"
@@ -157,12 +158,12 @@ class LabwcSaver : public ::testing::Test {
     if (shown) KeepShots();
   }
 
-  // The input ends the saver with status 0 within a second, and nothing of it is left.
+  // The input ends the saver with status 0, and nothing of it is left.
   template <class Input>
   void ExpectEndedBy(Process& saver, const std::string& what, Input input) {
     const auto sent = Clock::now();
     input();
-    EXPECT_EQ(saver.WaitExit(seconds(1)), 0) << "not ended within a second of " << what;
+    EXPECT_EQ(saver.WaitExit(kEndWithin), 0) << "not ended in time after " << what;
     RecordFigure("labwc: " + what + " to exit", MillisSince(sent));
     EXPECT_EQ(SaverErrors(), "");
     ExpectGone();
@@ -245,14 +246,14 @@ TEST_F(LabwcSaver, SwayidleFromTheAutostartFileStartsItAKeyEndsItTheNextIdleStar
     ASSERT_TRUE(WaitUntil([&] { return Running(); }, seconds(8), milliseconds(20)))
         << "swayidle did not start it: " << ReadFile(desk.Folder() + "/swayidle.log");
     const double idle = MillisSince(since);
-    RecordFigure("labwc: swayidle timeout 2 (since the desk's start or the key) to the saver",
-                 idle);
+    // The first idle time counts from labwc's start, before any input.
+    if (start > 1) RecordFigure("labwc: last input to the start under swayidle", idle);
     EXPECT_GE(idle, 1800) << "not two idle seconds";
     ExpectShown(1);
     EXPECT_FALSE(desk.ProcessesOf("swayidle").empty()) << "swayidle ended";
     desk.Key("a");
     since = Clock::now();
-    EXPECT_TRUE(WaitUntil([&] { return !Running(); }, seconds(1))) << "a key did not end it";
+    EXPECT_TRUE(WaitUntil([&] { return !Running(); }, kEndWithin)) << "a key did not end it";
     ExpectGone();
     if (HasFailure()) return;
   }
@@ -293,12 +294,12 @@ TEST_F(LabwcSaver, ItsOwnWatcherFromTheAutostartFileRunsItOnLabwcsIdleNotificati
           << "the watcher started no saver: " << ReadFile(errors);
       saver = Programs("--saver")[0];
       const double idle = MillisSince(since);
-      RecordFigure("labwc: --idle 2 (since the desk's start or the key) to the saver", idle);
+      if (start > 1) RecordFigure("labwc: last input to the start under --idle", idle);
       EXPECT_GE(idle, 1800) << "started before two idle seconds";
       ExpectShown(c.primary < 0 ? desk.FirstListed() : c.primary);
       desk.Key("a");
       since = Clock::now();
-      EXPECT_TRUE(WaitUntil([&] { return !Running(); }, seconds(1))) << "a key did not end it";
+      EXPECT_TRUE(WaitUntil([&] { return !Running(); }, kEndWithin)) << "a key did not end it";
       ExpectGone();
       ASSERT_EQ(Programs("--idle").size(), 1u) << "the watcher did not stay: " << ReadFile(errors);
       if (HasFailure()) return;
