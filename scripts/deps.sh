@@ -13,11 +13,13 @@ if [ -r /etc/os-release ]; then
   release=$(. /etc/os-release && echo "${ID:-}-${VERSION_ID:-}")
 fi
 case "$release" in
-  debian-12) clang_runtime=libclang-rt-14-dev idle_tools=(xautolock xss-lock) desks=() ;;
-  # xautolock is gone from Debian 13; its tests skip there. Debian 13 adds
-  # labwc (wlr-randr lays out its outputs) and Xfce's screen saver (xfconf-query
-  # sets its settings, garcon its list); their rigs skip on 12, which has neither.
-  debian-13) clang_runtime=libclang-rt-dev idle_tools=(xss-lock)
+  debian-12) clang_runtime=libclang-rt-14-dev idle_tools=(xautolock xss-lock) kde_sycoca=libkf5service-bin
+    desks=() ;;
+  # xautolock is gone from Debian 13; its tests skip there. KWin 6 comes
+  # with KDE Frameworks 6 (kbuildsycoca6). Debian 13 adds labwc (wlr-randr lays
+  # out its outputs) and Xfce's screen saver (xfconf-query sets its settings,
+  # garcon its list); their rigs skip on 12, which has neither.
+  debian-13) clang_runtime=libclang-rt-dev idle_tools=(xss-lock) kde_sycoca=libkf6service-bin
     desks=(labwc wlr-randr xfce4-screensaver xfconf gir1.2-garcon-1.0) ;;
   *)
     echo "deps.sh: this is $release; it knows the packages of Debian 12 (bookworm) and" \
@@ -43,12 +45,17 @@ test_packages+=("${idle_tools[@]}" python3-dbus)
 # The hack on a Wayland desk: sway headless with XWayland, its idle tool, and
 # the rig's screenshots, keys and pointer client (built with wayland-scanner).
 test_packages+=(sway swaybg swayidle xwayland grim wtype libwayland-dev libwayland-bin)
+# The hack on KDE Plasma's compositor: KWin with XWayland, the protocol of its
+# fake input, and the tool that lets its desktop entries authorise the rig's
+# input and screenshot clients (which reach KWin's D-Bus with python3-dbus).
+test_packages+=(kwin-wayland plasma-wayland-protocols "$kde_sycoca")
+# The hack on labwc, and under Xfce's screen saver (Debian 13).
 test_packages+=("${desks[@]}")
-# The release packages: building them, and checking them.
-# (The idle watcher's Wayland source is made with wayland-scanner from
-# wayland-protocols' XML, found through pkg-config.)
+# The release packages: building them (the idle watcher's Wayland source
+# needs libwayland-client and wayland-protocols' XML, turned into code by
+# wayland-scanner and found with pkg-config), and checking them.
 package_packages=(cmake make g++ g++-mingw-w64-x86-64 lld zip libx11-dev libxrandr-dev libxss-dev libasound2-dev
-  pkg-config libwayland-dev libwayland-bin wayland-protocols dpkg-dev)
+  libwayland-dev libwayland-bin wayland-protocols pkgconf dpkg-dev)
 test_packages+=("${package_packages[@]}" unzip lintian libxml2-utils)
 bench_packages=("${test_packages[@]}" libbenchmark-dev valgrind x11-apps gnuplot-nox)
 
