@@ -13,10 +13,14 @@ if [ -r /etc/os-release ]; then
   release=$(. /etc/os-release && echo "${ID:-}-${VERSION_ID:-}")
 fi
 case "$release" in
-  debian-12) clang_runtime=libclang-rt-14-dev idle_tools=(xautolock xss-lock) kde_sycoca=libkf5service-bin ;;
+  debian-12) clang_runtime=libclang-rt-14-dev idle_tools=(xautolock xss-lock) kde_sycoca=libkf5service-bin
+    desks=() ;;
   # xautolock is gone from Debian 13; its tests skip there. KWin 6 comes
-  # with KDE Frameworks 6 (kbuildsycoca6).
-  debian-13) clang_runtime=libclang-rt-dev idle_tools=(xss-lock) kde_sycoca=libkf6service-bin ;;
+  # with KDE Frameworks 6 (kbuildsycoca6). Debian 13 adds labwc (wlr-randr lays
+  # out its outputs) and Xfce's screen saver (xfconf-query sets its settings,
+  # garcon its list); their rigs skip on 12, which has neither.
+  debian-13) clang_runtime=libclang-rt-dev idle_tools=(xss-lock) kde_sycoca=libkf6service-bin
+    desks=(labwc wlr-randr xfce4-screensaver xfconf gir1.2-garcon-1.0) ;;
   *)
     echo "deps.sh: this is $release; it knows the packages of Debian 12 (bookworm) and" \
       "Debian 13 (trixie) only. Install the packages named in $0 by hand." >&2
@@ -49,6 +53,8 @@ test_packages+=(gnome-shell)
 # fake input, and the tool that lets its desktop entries authorise the rig's
 # input and screenshot clients (which reach KWin's D-Bus with python3-dbus).
 test_packages+=(kwin-wayland plasma-wayland-protocols "$kde_sycoca")
+# The hack on labwc, and under Xfce's screen saver (Debian 13).
+test_packages+=("${desks[@]}")
 # The release packages: building them (the idle watcher's GNOME source needs
 # sd-bus from libsystemd, its Wayland source libwayland-client and
 # wayland-protocols' XML, turned into code by wayland-scanner; both found with

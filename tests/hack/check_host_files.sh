@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The files that make the installed hack known to its hosts and its users: the
-# desktop entry MATE's screen saver lists it by, the watcher's autostart entry
-# and the manual page, under a prefix as the package lays them
-# (share/applications/screensavers, share/binaryledclock, share/man/man6). Usage: check_host_files.sh PREFIX HACK
+# desktop entry MATE's and Xfce's screen savers list it by, the watcher's
+# autostart entry and the manual page, under a prefix as the package lays them
+# (share/applications/screensavers, share/binaryledclock, share/man/man6).
+# Usage: check_host_files.sh PREFIX HACK
 #   HACK is the program whose --help names every option the page must show.
 set -uo pipefail
 prefix=$1 hack=$2

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Checks the Debian package: check_deb.sh DEB VERSION LICENSE FACE_TEST [HOSTS_TEST]
+# Checks the Debian package: check_deb.sh DEB VERSION LICENSE FACE_TEST [HOSTS_TEST...]
 #   its control fields (name, version, amd64, x11, Suggests xscreensaver, the
 #   libraries the hack links as Depends); exactly the hack, its settings file,
 #   its desktop entry, the watcher's autostart entry (nothing in /etc/xdg/autostart),
@@ -7,10 +7,12 @@
 #   by root; no lintian error or warning; and, unpacked into a temporary root,
 #   the settings file parses as XML, the desktop entries validate, the manual
 #   page renders without a warning, the copyright holds LICENSE, the hack
-#   reports VERSION and FACE_TEST sees it show the clock with --root; HOSTS_TEST
-#   runs it from the unpacked files under MATE's screen saver and xsecurelock.
+#   reports VERSION and FACE_TEST sees it show the clock with --root; each
+#   HOSTS_TEST runs it from the unpacked files under its hosts (MATE's screen
+#   saver and xsecurelock; Xfce's screen saver, on Debian 13).
 set -uo pipefail
-deb=$1 version=$2 license=$3 face_test=$4 hosts_test=${5:-}
+deb=$1 version=$2 license=$3 face_test=$4
+hosts_tests=("${@:5}")
 bad=0
 fail() { echo "FAIL: $*" >&2; bad=1; }
 
@@ -65,12 +67,12 @@ diff <(sed -n '/^Permission/,$p' "$license") \
 hack=$root/usr/libexec/xscreensaver/binaryledclock
 [ "$("$hack" --version)" = "binaryledclock $version" ] || fail "--version says: $("$hack" --version)"
 BLC_DEB_HACK=$hack "$face_test" --gtest_brief=1 || fail "the unpacked hack did not show the clock"
-if [ -n "$hosts_test" ]; then
-  chmod 0755 "$root"  # the hosts' users read the files
+chmod 0755 "$root"  # the hosts' users read the files
+for hosts_test in "${hosts_tests[@]}"; do
   BLC_E2E_PACKAGE_ROOT=$root "$hosts_test" --gtest_brief=1 >"$root/hosts.log" 2>&1 ||
-    { cat "$root/hosts.log" >&2; fail "the unpacked package under MATE's screen saver or xsecurelock"; }
+    { cat "$root/hosts.log" >&2; fail "the unpacked package under the hosts of $(basename "$hosts_test")"; }
   rm -f "$root/hosts.log"
-fi
+done
 
 # apt resolves its Depends on this release. BLC_DEB_INSTALL=1 (a machine made
 # for the run) installs it for real, runs it where it lands and removes it.
@@ -95,5 +97,5 @@ else
 $log"
 fi
 
-[ $bad -eq 0 ] && echo "deb: $deb on $(. /etc/os-release && echo "$PRETTY_NAME"), fields, files, lintian, XML, desktop and autostart entries, manual page, --version, the face on the root${hosts_test:+, under the hosts}, apt ${apt:-}"
+[ $bad -eq 0 ] && echo "deb: $deb on $(. /etc/os-release && echo "$PRETTY_NAME"), fields, files, lintian, XML, desktop and autostart entries, manual page, --version, the face on the root${hosts_tests[0]:+, under the hosts}, apt ${apt:-}"
 exit $bad

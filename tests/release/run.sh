@@ -43,16 +43,18 @@ done
   "$root/LICENSE" "$version"
 
 deb=$runs/a/dist/binaryledclock_${version}_amd64.deb
+# The package's files under each host (Xfce's skips where the release lacks it).
+hosts_tests=("$out/native/tests/e2e/hack_hosts_e2e_tests" "$out/native/tests/e2e/hack_xfce_e2e_tests")
 if [ -f "$deb" ]; then
   dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/libexec/xscreensaver/binaryledclock |
     cmp - "$out/linux/binaryledclock" || { echo "FAIL: the .deb's hack is not the one tested" >&2; exit 1; }
   "$here/check_deb.sh" "$deb" "$version" "$root/LICENSE" "$out/native/tests/release/deb_face_test" \
-    "$out/native/tests/e2e/hack_hosts_e2e_tests"
+    "${hosts_tests[@]}"
   "$here/check_readme.py" selftest "$deb"
   "$here/check_readme.py" "$deb" "$root/README.md"
 fi
 if [ -n "${BLC_RELEASE_DEB:-}" ]; then
   "$here/check_deb.sh" "$BLC_RELEASE_DEB" "$version" "$root/LICENSE" \
-    "$out/native/tests/release/deb_face_test" "$out/native/tests/e2e/hack_hosts_e2e_tests"
+    "$out/native/tests/release/deb_face_test" "${hosts_tests[@]}"
   "$here/check_readme.py" "$BLC_RELEASE_DEB" "$root/README.md"
 fi
