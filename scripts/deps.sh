@@ -25,7 +25,7 @@ esac
 
 run_packages=(cmake make g++ g++-mingw-w64-x86-64 lld wine wine64 xvfb imagemagick x11-utils)
 test_packages=("${run_packages[@]}" libgtest-dev libgmock-dev xdotool sox libfaketime faketime
-  libx11-dev libxrandr-dev libxss-dev libxtst-dev libxfixes-dev libsystemd-dev pkg-config clang "$clang_runtime"
+  libx11-dev libxrandr-dev libxi-dev libxss-dev libxtst-dev libxfixes-dev libsystemd-dev pkg-config clang "$clang_runtime"
   libasound2-dev xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils)
 # The Linux hack: its real hosts (XScreenSaver, MATE's screen saver with a
 # session bus and the menu library it lists themes with, xsecurelock), the
@@ -44,7 +44,7 @@ test_packages+=(sway swaybg swayidle xwayland grim wtype libwayland-dev libwayla
 # desktop and screenshots over the session bus).
 test_packages+=(gnome-shell)
 # The release packages: building them, and checking them.
-package_packages=(cmake make g++ g++-mingw-w64-x86-64 lld zip libx11-dev libxrandr-dev libxss-dev libasound2-dev
+package_packages=(cmake make g++ g++-mingw-w64-x86-64 lld zip libx11-dev libxrandr-dev libxi-dev libxss-dev libasound2-dev
   libsystemd-dev libwayland-dev libwayland-bin wayland-protocols pkg-config dpkg-dev)
 test_packages+=("${package_packages[@]}" unzip lintian libxml2-utils)
 bench_packages=("${test_packages[@]}" libbenchmark-dev valgrind x11-apps gnuplot-nox)

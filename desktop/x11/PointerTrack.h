@@ -9,6 +9,8 @@
 //   the compositor sent no motion for);
 // - a change of the monitors' layout, after which the server puts the
 //   pointer back on a monitor; its motion may come before the layout's event.
+// - a pointer device that appears (XWayland's, once the compositor's seat
+//   has a pointer): the server moves the pointer to the device's place.
 // Every later motion is reported as the distance moved since.
 #include <chrono>
 

@@ -1,6 +1,7 @@
 #include "desktop/x11/SaverWindow.h"
 
 #include <X11/Xutil.h>
+#include <X11/extensions/XInput2.h>
 #include <X11/extensions/Xrandr.h>
 
 #include <algorithm>
@@ -53,6 +54,7 @@ std::string SaverWindow::MakeWindow(const char* title) {
   } else {
     randrEvent_ = -1;
   }
+  SelectDeviceChanges();
   coverWindows_ = std::make_unique<X11Covers>(display_, blank_, kPointerEvents);
   covers_ = std::make_unique<desktop::MonitorCovers>(*coverWindows_);
 
@@ -86,6 +88,22 @@ std::string SaverWindow::MakeWindow(const char* title) {
   PlaceOn(primary);
   WriteWindowState();
   return "";
+}
+
+void SaverWindow::SelectDeviceChanges() {
+  // XWayland adds its pointer device only once the compositor's seat has a
+  // pointer (mutter's remote-desktop pointer: at its first click) and then
+  // moves X's pointer from its own guess to the compositor's cursor.
+  int event = 0, error = 0, major = 2, minor = 0;
+  if (!XQueryExtension(display_, "XInputExtension", &inputOpcode_, &event, &error) ||
+      XIQueryVersion(display_, &major, &minor) != Success) {
+    inputOpcode_ = -1;
+    return;
+  }
+  unsigned char bits[XIMaskLen(XI_HierarchyChanged)] = {};
+  XISetMask(bits, XI_HierarchyChanged);
+  XIEventMask mask{XIAllDevices, static_cast<int>(sizeof bits), bits};
+  XISelectEvents(display_, DefaultRootWindow(display_), &mask, 1);
 }
 
 desktop::ScreenRect SaverWindow::PrimaryRect() {
@@ -199,6 +217,13 @@ void SaverWindow::Event(const XEvent& event) {
       break;
     case ButtonPress:
       pointer_.Clicked(event.xbutton.x_root, event.xbutton.y_root);
+      break;
+    case GenericEvent:
+      // A device came or went: the server's jump to a new pointer's place
+      // follows, and is no move of the user's.
+      if (event.xcookie.extension == inputOpcode_ && event.xcookie.evtype == XI_HierarchyChanged) {
+        pointer_.Resettle(Clock::now() + PointerTrack::kSettle);
+      }
       break;
     default:
       if (randrEvent_ >= 0 && (event.type == randrEvent_ + RRScreenChangeNotify ||
