@@ -16,6 +16,11 @@
 
 namespace desktop::x11 {
 
+// Whether a change of one input device, as XInput 2's HierarchyChanged tells
+// it (the device's use and the change's flags), may move the pointer: a
+// pointer device added, attached or enabled moves it to that device's place.
+bool MovesThePointer(int use, int flags);
+
 class PointerTrack {
  public:
   using Clock = std::chrono::steady_clock;

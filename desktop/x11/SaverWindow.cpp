@@ -106,6 +106,19 @@ void SaverWindow::SelectDeviceChanges() {
   XISelectEvents(display_, DefaultRootWindow(display_), &mask, 1);
 }
 
+void SaverWindow::DevicesChanged(const XGenericEventCookie& event) {
+  XGenericEventCookie cookie = event;
+  if (!XGetEventData(display_, &cookie)) return;
+  const auto* changes = static_cast<const XIHierarchyEvent*>(cookie.data);
+  bool moves = false;
+  for (int i = 0; i < changes->num_info; ++i) {
+    moves = moves || MovesThePointer(changes->info[i].use, changes->info[i].flags);
+  }
+  XFreeEventData(display_, &cookie);
+  // The server's jump to the new pointer's place follows: no move of the user's.
+  if (moves) pointer_.Resettle(Clock::now() + PointerTrack::kSettle);
+}
+
 desktop::ScreenRect SaverWindow::PrimaryRect() {
   std::vector<desktop::Monitor> monitors;
   try {
@@ -219,10 +232,8 @@ void SaverWindow::Event(const XEvent& event) {
       pointer_.Clicked(event.xbutton.x_root, event.xbutton.y_root);
       break;
     case GenericEvent:
-      // A device came or went: the server's jump to a new pointer's place
-      // follows, and is no move of the user's.
       if (event.xcookie.extension == inputOpcode_ && event.xcookie.evtype == XI_HierarchyChanged) {
-        pointer_.Resettle(Clock::now() + PointerTrack::kSettle);
+        DevicesChanged(event.xcookie);
       }
       break;
     default:

@@ -45,6 +45,7 @@ class SaverWindow final : public OwnWindow, public SaverInput {
 
   // XInput's device hierarchy, watched for a pointer device that appears.
   void SelectDeviceChanges();
+  void DevicesChanged(const XGenericEventCookie& event);
   desktop::ScreenRect PrimaryRect();
   void PlaceOn(const desktop::ScreenRect& rect);
   void FocusNow();
