@@ -220,8 +220,8 @@ TEST(PointerTrack, ReportsMovesAbsorbsSettlingAndClickJumps) {
 }
 
 // Which device changes resettle the pointer: only a pointer that comes (the
-// jump to its place follows), never a keyboard (wtype brings one per key
-// under sway), a floating device or a pointer that goes.
+// jump to its place follows), never a keyboard (a wtype key under sway came
+// with one), a floating device or a pointer that goes.
 TEST(PointerTrack, APointerDeviceThatComesMovesThePointer) {
   using desktop::x11::MovesThePointer;
   const struct {
