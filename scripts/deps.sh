@@ -30,7 +30,7 @@ esac
 
 run_packages=(cmake make g++ g++-mingw-w64-x86-64 lld wine wine64 xvfb imagemagick x11-utils)
 test_packages=("${run_packages[@]}" libgtest-dev libgmock-dev xdotool sox libfaketime faketime
-  libx11-dev libxrandr-dev libxss-dev libxtst-dev libxfixes-dev libsystemd-dev pkgconf clang "$clang_runtime"
+  libx11-dev libxrandr-dev libxi-dev libxss-dev libxtst-dev libxfixes-dev libsystemd-dev pkgconf clang "$clang_runtime"
   libasound2-dev xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils)
 # The Linux hack: its real hosts (XScreenSaver, MATE's screen saver with a
 # session bus and the menu library it lists themes with, xsecurelock), the
@@ -59,7 +59,7 @@ test_packages+=("${desks[@]}")
 # sd-bus from libsystemd, its Wayland source libwayland-client and
 # wayland-protocols' XML, turned into code by wayland-scanner; both found with
 # pkg-config), and checking them.
-package_packages=(cmake make g++ g++-mingw-w64-x86-64 lld zip libx11-dev libxrandr-dev libxss-dev libasound2-dev
+package_packages=(cmake make g++ g++-mingw-w64-x86-64 lld zip libx11-dev libxrandr-dev libxi-dev libxss-dev libasound2-dev
   libsystemd-dev libwayland-dev libwayland-bin wayland-protocols pkgconf dpkg-dev)
 test_packages+=("${package_packages[@]}" unzip lintian libxml2-utils)
 bench_packages=("${test_packages[@]}" libbenchmark-dev valgrind x11-apps gnuplot-nox)

@@ -1,6 +1,15 @@
 #include "desktop/x11/PointerTrack.h"
 
+#include <X11/extensions/XI2.h>
+
 namespace desktop::x11 {
+
+bool MovesThePointer(int use, int flags) {
+  // A floating device moves no pointer of the core's; a removed or disabled
+  // one leaves the pointer where it is.
+  const bool pointer = use == XIMasterPointer || use == XISlavePointer;
+  return pointer && (flags & (XIMasterAdded | XISlaveAdded | XISlaveAttached | XIDeviceEnabled));
+}
 
 void PointerTrack::Start(int x, int y, Clock::time_point settled) {
   started_ = true;

@@ -11,10 +11,17 @@
 //   the press);
 // - a change of the monitors' layout, after which the server puts the
 //   pointer back on a monitor; its motion may come before the layout's event.
+// - a pointer device that appears (XWayland's, once the compositor's seat
+//   has a pointer): the server moves the pointer to the device's place.
 // Every later motion is reported as the distance moved since.
 #include <chrono>
 
 namespace desktop::x11 {
+
+// Whether a change of one input device, as XInput 2's HierarchyChanged tells
+// it (the device's use and the change's flags), may move the pointer: a
+// pointer device added, attached or enabled moves it to that device's place.
+bool MovesThePointer(int use, int flags);
 
 class PointerTrack {
  public:

@@ -1,6 +1,7 @@
 #include "desktop/x11/SaverWindow.h"
 
 #include <X11/Xutil.h>
+#include <X11/extensions/XInput2.h>
 #include <X11/extensions/Xrandr.h>
 
 #include <algorithm>
@@ -54,6 +55,7 @@ std::string SaverWindow::MakeWindow(const char* title) {
   } else {
     randrEvent_ = -1;
   }
+  SelectDeviceChanges();
   coverWindows_ = std::make_unique<X11Covers>(display_, blank_, kPointerEvents);
   covers_ = std::make_unique<desktop::MonitorCovers>(*coverWindows_);
   ClaimServerSaver(display_);
@@ -88,6 +90,35 @@ std::string SaverWindow::MakeWindow(const char* title) {
   PlaceOn(primary);
   WriteWindowState();
   return "";
+}
+
+void SaverWindow::SelectDeviceChanges() {
+  // XWayland adds its pointer device only once the compositor's seat has a
+  // pointer (mutter's remote-desktop pointer: at its first click) and then
+  // moves X's pointer from its own guess to the compositor's cursor.
+  int event = 0, error = 0, major = 2, minor = 0;
+  if (!XQueryExtension(display_, "XInputExtension", &inputOpcode_, &event, &error) ||
+      XIQueryVersion(display_, &major, &minor) != Success) {
+    inputOpcode_ = -1;
+    return;
+  }
+  unsigned char bits[XIMaskLen(XI_HierarchyChanged)] = {};
+  XISetMask(bits, XI_HierarchyChanged);
+  XIEventMask mask{XIAllDevices, static_cast<int>(sizeof bits), bits};
+  XISelectEvents(display_, DefaultRootWindow(display_), &mask, 1);
+}
+
+void SaverWindow::DevicesChanged(const XGenericEventCookie& event) {
+  XGenericEventCookie cookie = event;
+  if (!XGetEventData(display_, &cookie)) return;
+  const auto* changes = static_cast<const XIHierarchyEvent*>(cookie.data);
+  bool moves = false;
+  for (int i = 0; i < changes->num_info; ++i) {
+    moves = moves || MovesThePointer(changes->info[i].use, changes->info[i].flags);
+  }
+  XFreeEventData(display_, &cookie);
+  // The server's jump to the new pointer's place follows: no move of the user's.
+  if (moves) pointer_.Resettle(Clock::now() + PointerTrack::kSettle);
 }
 
 desktop::ScreenRect SaverWindow::PrimaryRect() {
@@ -202,6 +233,11 @@ void SaverWindow::Event(const XEvent& event) {
       break;
     case ButtonPress:
       pointer_.Clicked(event.xbutton.x_root, event.xbutton.y_root, event.xbutton.time);
+      break;
+    case GenericEvent:
+      if (event.xcookie.extension == inputOpcode_ && event.xcookie.evtype == XI_HierarchyChanged) {
+        DevicesChanged(event.xcookie);
+      }
       break;
     default:
       if (randrEvent_ >= 0 && (event.type == randrEvent_ + RRScreenChangeNotify ||

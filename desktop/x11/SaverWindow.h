@@ -43,6 +43,9 @@ class SaverWindow final : public OwnWindow, public SaverInput {
   void Event(const XEvent& event) override;
   Window Canvas() const override { return canvas_ != None ? canvas_ : window_; }
 
+  // XInput's device hierarchy, watched for a pointer device that appears.
+  void SelectDeviceChanges();
+  void DevicesChanged(const XGenericEventCookie& event);
   desktop::ScreenRect PrimaryRect();
   void PlaceOn(const desktop::ScreenRect& rect);
   void FocusNow();
@@ -61,7 +64,8 @@ class SaverWindow final : public OwnWindow, public SaverInput {
   void MakeCanvasSoon();
 
   Cursor blank_ = None;
-  int randrEvent_ = -1;  // RandR's first event code, -1 without it
+  int randrEvent_ = -1;   // RandR's first event code, -1 without it
+  int inputOpcode_ = -1;  // XInput 2's major opcode, -1 without it
   std::unique_ptr<X11Covers> coverWindows_;
   std::unique_ptr<desktop::MonitorCovers> covers_;
   bool coversLaid_ = false;

@@ -2,6 +2,7 @@
 // host's window variable, the DPI from the resource text, the fit of the
 // panel in a small window, the pointer and the focus the saver reports, the
 // keys it hands on, where its window belongs.
+#include <X11/extensions/XI2.h>
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
@@ -253,6 +254,34 @@ TEST(PointerTrack, ReportsMovesAbsorbsSettlingAndClickJumps) {
   track.Moved(1502, 200, at(920), 5010);
   track.Clicked(1502, 200, 5020);
   EXPECT_EQ(track.X(), 101) << "a move before the click";
+}
+
+// Which device changes resettle the pointer: only a pointer that comes (the
+// jump to its place follows), never a keyboard (a wtype key under sway came
+// with one), a floating device or a pointer that goes.
+TEST(PointerTrack, APointerDeviceThatComesMovesThePointer) {
+  using desktop::x11::MovesThePointer;
+  const struct {
+    int use;
+    int flags;
+    bool moves;
+  } cases[] = {
+      {XISlavePointer, XIDeviceEnabled, true},  // XWayland's, once the seat has a pointer
+      {XISlavePointer, XISlaveAttached, true},
+      {XISlavePointer, XISlaveAdded | XIDeviceEnabled, true},
+      {XIMasterPointer, XIMasterAdded, true},
+      {XIFloatingSlave, XISlaveAdded, false},  // added, not yet a pointer of the core's
+      {XISlavePointer, XISlaveRemoved, false},
+      {XISlavePointer, XIDeviceDisabled, false},
+      {XISlavePointer, XISlaveDetached, false},
+      {XISlavePointer, 0, false},  // listed, unchanged
+      {XISlaveKeyboard, XIDeviceEnabled, false},
+      {XISlaveKeyboard, XISlaveAdded | XISlaveAttached, false},
+      {XIMasterKeyboard, XIMasterAdded, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(MovesThePointer(c.use, c.flags), c.moves) << "use " << c.use << ", flags " << c.flags;
+  }
 }
 
 // The focus the watchdog is told of: each case is a story of the window's

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Figures.h"
@@ -215,36 +216,42 @@ TEST_F(GnomeIdle, StartsAfterTheIdleTimeOverTheTopBarAKeyEndsItTheNextIdleStarts
   ExpectTermEndsAll();
 }
 
-TEST_F(GnomeIdle, OnTwoMonitorsTheClockStandsOnThePrimaryNoSecondSaverAfterAClick) {
+TEST_F(GnomeIdle, OnTwoMonitorsTheClockStandsOnThePrimaryClicksLeaveTheSameSaverRunning) {
   Open({"1280x720", "1024x768"});
   ASSERT_EQ(desk_->Primary(), 0);
-  pid_t saver = ExpectStartAfterIdle(StartWatcher(), "gnome: last input to the saver's start");
+  const pid_t saver =
+      ExpectStartAfterIdle(StartWatcher(), "gnome: last input to the saver's start");
   ASSERT_NE(saver, 0);
   ExpectShown();
 
-  // A click counts as input for mutter: its idle watch fires again after the
-  // idle time, with the saver still running; never a second one. (The click
-  // mostly leaves the saver running; now and then it ends it, and the watch's
-  // firing then rightly starts the next.)
-  desk_->Click(kLeftButton);
+  // Clicks leave the saver running, but count as input for mutter: its idle
+  // watch fires again after the idle time. The saver that runs stays the one.
+  // The first click also gives the seat its pointer: XWayland adds its device
+  // then and moves X's pointer from the root's centre to mutter's cursor.
+  constexpr int kClicks = 5;
+  for (int i = 0; i < kClicks; ++i) {
+    desk_->Click(kLeftButton);
+    // Past the watchdog's 100 ms tick, so each click is read on its own.
+    std::this_thread::sleep_for(milliseconds(250));
+    ASSERT_EQ(With("--saver"), std::vector<pid_t>{saver}) << "click " << i + 1 << " ended it";
+  }
   const auto clicked = Clock::now();
-  std::size_t most = 0;
   ASSERT_TRUE(WaitUntil(
       [&] {
-        most = std::max(most, With("--saver").size());
         return MillisSince(clicked) > 1000 * std::stoi(kIdleSeconds) + 500 &&
                desk_->IdleTime() > 1000 * std::stoi(kIdleSeconds) + 500;
       },
-      seconds(10), milliseconds(20)));
-  EXPECT_EQ(most, 1u) << "two savers at once";
-  const std::vector<pid_t> now = With("--saver");
-  ASSERT_EQ(now.size(), 1u);
-  if (now[0] != saver)
-    std::printf("[gnome] the click ended the saver; the next idle time started one\n");
-  saver = now[0];
+      seconds(10), milliseconds(100)));
+  EXPECT_EQ(With("--saver"), std::vector<pid_t>{saver})
+      << "the clicks ended it or a second started";
 
-  const pid_t next =
-      ExpectStartAfterIdle(KeyEnds(saver), "gnome: key to the next saver's start", saver);
+  // A move of one pixel still ends it.
+  desk_->PointerBy(1, 0);
+  const auto moved = Clock::now();
+  EXPECT_TRUE(WaitUntil([&] { return !Alive(saver); }, seconds(3)))
+      << "the saver still runs after a move";
+  RecordFigure("gnome: one-pixel move to the saver's end", MillisSince(moved));
+  const pid_t next = ExpectStartAfterIdle(moved, "gnome: move to the next saver's start", saver);
   EXPECT_NE(next, 0);
   ExpectTermEndsAll();
 }
