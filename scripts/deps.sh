@@ -44,7 +44,8 @@ test_packages+=(sway swaybg swayidle xwayland grim wtype libwayland-dev libwayla
 package_packages=(cmake make g++ g++-mingw-w64-x86-64 lld zip libx11-dev libxrandr-dev libxss-dev libasound2-dev
   dpkg-dev)
 test_packages+=("${package_packages[@]}" unzip lintian libxml2-utils)
-bench_packages=("${test_packages[@]}" libbenchmark-dev valgrind x11-apps gnuplot-nox)
+# strace: the idle watcher's poll timeouts (bench/idle.sh).
+bench_packages=("${test_packages[@]}" libbenchmark-dev valgrind x11-apps gnuplot-nox strace)
 
 case "$task" in
   run) wanted=("${run_packages[@]}") ;;
