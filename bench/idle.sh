@@ -58,7 +58,7 @@ start() {  # name command...: in a process group of its own, output in the folde
   echo $!
 }
 
-# Appends: prog rep cpu_min wakeups_min hwm_kb rss_kb pss_kb private_kb status
+# Appends: prog rep cpu_min wakeups_min hwm_kb rss_kb pss_kb private_kb dirty_kb status
 measure() {
   local -A pid=() ns0=() sw0=()
   local rep=$1 p t0 t1 progs=()
@@ -94,10 +94,10 @@ measure() {
       -v hwm="$(blc_status_kb "${pid[$p]}" VmHWM)" -v rss="$(rollup_kb "${pid[$p]}" Rss)" \
       -v pss="$(rollup_kb "${pid[$p]}" Pss)" \
       -v priv="$(($(rollup_kb "${pid[$p]}" Private_Clean) + $(rollup_kb "${pid[$p]}" Private_Dirty)))" \
-      -v st="$status" 'BEGIN {
+      -v dirty="$(rollup_kb "${pid[$p]}" Private_Dirty)" -v st="$status" 'BEGIN {
         minutes = (t1 - t0) / 60
-        printf "%s %s %.6f %.2f %d %d %d %d %s\n", prog, rep, (ns1 - ns0) / 1e9 / minutes,
-          (sw1 - sw0) / minutes, hwm, rss, pss, priv, st
+        printf "%s %s %.6f %.2f %d %d %d %d %d %s\n", prog, rep, (ns1 - ns0) / 1e9 / minutes,
+          (sw1 - sw0) / minutes, hwm, rss, pss, priv, dirty, st
       }' >>"$work/runs.txt"
     log "idle run $p/$rep: $(tail -n 1 "$work/runs.txt")"
   done
@@ -213,6 +213,10 @@ verdict() {  # label column scale goal: the median of (w) against an upper bound
   echo "repeat. CPU is scheduler time from 2 s after the start to the end of the window;"
   echo "wake-ups are the process's context switches over the same time. Memory at the end:"
   echo "peak RSS (VmHWM), and Rss, Pss and private (clean + dirty) from smaps_rollup."
+  echo "RSS counts in full the pages of the C library and the others that every process"
+  echo "maps; PSS gives each process its share of them, and private what no other process"
+  echo "maps: both depend on what else runs. The pages the process wrote (private dirty)"
+  echo "depend on nothing else."
   echo
   echo "| figure | watcher waiting (w) | watcher, input every 4 s (u) | xautolock (x) | w / x |"
   echo "|---|---:|---:|---:|---:|"
@@ -222,6 +226,7 @@ verdict() {  # label column scale goal: the median of (w) against an upper bound
   row "RSS, KiB" 6 1 "%.0f"
   row "PSS, KiB" 7 1 "%.0f"
   row "private, KiB" 8 1 "%.0f"
+  row "written by it (private dirty), KiB" 9 1 "%.0f"
   echo
   echo "Goals (the watcher waiting):"
   verdict "CPU under 0.001 s per minute" 3 1 0.001

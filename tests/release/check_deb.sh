@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks the Debian package: check_deb.sh DEB VERSION LICENSE FACE_TEST [HOSTS_TEST]
 #   its control fields (name, version, amd64, x11, Suggests xscreensaver, the
-#   libraries the hack links as Depends); exactly the hack, its settings file,
+#   libraries the hack links as Depends); exactly the hack, its idle watcher, its settings file,
 #   its desktop entry, its manual page, the copyright and the changelog, owned
 #   by root; no lintian error or warning; and, unpacked into a temporary root,
 #   the settings file parses as XML, the desktop entry validates, the manual
@@ -30,6 +30,7 @@ done
 
 expected="lrwxrwxrwx root/root ./usr/bin/binaryledclock
 -rwxr-xr-x root/root ./usr/libexec/xscreensaver/binaryledclock
+-rwxr-xr-x root/root ./usr/libexec/xscreensaver/binaryledclock-idle
 -rw-r--r-- root/root ./usr/share/applications/screensavers/binaryledclock.desktop
 -rw-r--r-- root/root ./usr/share/doc/binaryledclock/changelog.gz
 -rw-r--r-- root/root ./usr/share/doc/binaryledclock/copyright
