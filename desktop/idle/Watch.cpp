@@ -14,6 +14,7 @@
 
 #include "desktop/idle/SaverChild.h"
 #include "desktop/idle/Watcher.h"
+#include "desktop/idle/WaylandIdleSource.h"
 #include "desktop/idle/XIdleSource.h"
 
 namespace desktop::idle {
@@ -28,14 +29,18 @@ Watcher* lostWatcher = nullptr;
   _exit(1);
 }
 
-// The first source the session offers.
+bool Set(const char* name) {
+  const char* value = std::getenv(name);
+  return value && *value;
+}
+
+// The first source the session offers, in the order --help gives: GNOME's
+// (mutter's IdleMonitor) first, then the Wayland compositor's, then the X
+// server's.
 std::unique_ptr<IdleSource> ChooseSource(std::uint32_t idleMs) {
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  if (wayland && *wayland) {
-    // XWayland's idle time sees only the input of X programs.
-    std::fprintf(stderr, "binaryledclock: no idle source in this Wayland session\n");
-    return nullptr;
-  }
+  // A Wayland session has no fallback: XWayland's idle time sees only the
+  // input of X programs, so a compositor without the protocol is the end.
+  if (Set("WAYLAND_DISPLAY") || Set("WAYLAND_SOCKET")) return WaylandIdleSource::Open(idleMs);
   return XIdleSource::Open(idleMs, EndOnLostSource);
 }
 

@@ -25,8 +25,9 @@ void Watcher::SaverEnded() {
   running_ = false;
   // Whether a key or a fault ended it, the same idle time never starts it
   // again: a saver that cannot run would otherwise be started at once, over
-  // and over.
-  used_ = true;
+  // and over. Input told before the end (a compositor tells of the key that
+  // ends the saver before the saver's exit is seen) already began a new one.
+  if (idle_) used_ = true;
 }
 
 void Watcher::Terminate(int signal) { End({0, signal}); }

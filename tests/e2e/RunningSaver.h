@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <thread>
 
+#include "Checks.h"
 #include "E2eEnvironment.h"
 #include "Figures.h"
 #include "SaverWatch.h"
@@ -20,23 +20,21 @@ class RunningSaver : public ::testing::Test {
     if (saver_) saver_->Kill();
   }
 
-  // Returns false (with a failure) when no face appeared.
-  // settle: time given to start-up's last steps (focus, activation) and, for
-  // pointer tests, to the first watchdog ticks that record the pointer.
+  // Returns false (with a failure) when no face appeared or it ended.
+  // stays: start-up's last steps (focus, activation) and, for pointer tests,
+  // the first watchdog ticks that record the pointer, none of which shows.
   bool Start(int pointerX, int pointerY, const EnvVars& extra = {}, const SaverCopy* copy = nullptr,
-             std::chrono::milliseconds settle = std::chrono::milliseconds(300)) {
+             std::chrono::milliseconds stays = std::chrono::milliseconds(300)) {
     Env().UseScreen(kWidth, kHeight);
     Env().X().MoveTo(pointerX, pointerY);
     copy_ = copy ? *copy : Env().InstallSaver();
     saver_ = std::make_unique<WineRun>(Env().Launch(copy_.windowsPath, " /s", extra));
     const LampPanel panel(kWidth, kHeight, 1.0);
-    const auto shown = WaitForLamps(*saver_, Env().X(), panel, std::chrono::seconds(20));
-    EXPECT_TRUE(shown.has_value()) << "no face; ended: " << saver_->Ended();
-    if (!shown) return false;
-    RecordFigure("launch to first frame", *shown);
-    std::this_thread::sleep_for(settle);
-    EXPECT_FALSE(saver_->Ended()) << "ended by itself during start-up";
-    return !saver_->Ended();
+    const auto shown = WaitForFaceUp(
+        saver_->Started(), [&] { return LampsShown(Env().X(), panel); },
+        [&] { return saver_->Ended(); }, std::chrono::seconds(20), stays);
+    if (shown) RecordFigure("launch to first frame", *shown);
+    return shown.has_value();
   }
 
   // Milliseconds from now until the saver ends, if it does within the time-out.

@@ -6,17 +6,14 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <optional>
 #include <ostream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "Checks.h"
 #include "E2eEnvironment.h"
 #include "Figures.h"
 #include "SaverWatch.h"
@@ -27,10 +24,6 @@ namespace {
 
 using std::chrono::milliseconds;
 using std::chrono::seconds;
-
-constexpr auto kEndWithin = seconds(3);
-constexpr auto kStaysFor = seconds(2);
-constexpr auto kRecordTicks = milliseconds(1000);
 
 struct DeskCase {
   const char* name;
@@ -47,39 +40,6 @@ const DeskCase kDesks[] = {
     {"ThreeOffsetWithGap",
      {{1280, 720, 800, 0, true}, {800, 600, 0, 300, false}, {1024, 768, 2100, 150, false}}},
 };
-
-Image Crop(const Image& shot, const DeskOutput& output) {
-  Image part;
-  part.width = output.width;
-  part.height = output.height;
-  part.rgb.reserve(static_cast<std::size_t>(part.width) * part.height * 3);
-  for (int y = 0; y < part.height; ++y) {
-    for (int x = 0; x < part.width; ++x) {
-      const Rgb p = shot.At(output.x + x, output.y + y);
-      part.rgb.insert(part.rgb.end(),
-                      {static_cast<std::uint8_t>(p.r), static_cast<std::uint8_t>(p.g),
-                       static_cast<std::uint8_t>(p.b)});
-    }
-  }
-  return part;
-}
-
-// Sampled pixels of a monitor that are not the colour; the first one described.
-int PixelsNot(const Image& monitor, const Rgb& colour, std::string* first) {
-  int found = 0;
-  for (int y = 0; y < monitor.height; y += 3) {
-    for (int x = 0; x < monitor.width; x += 3) {
-      const Rgb p = monitor.At(x, y);
-      if (p == colour) continue;
-      if (found++ == 0) {
-        char text[64];
-        std::snprintf(text, sizeof text, "(%d, %d) is %d,%d,%d", x, y, p.r, p.g, p.b);
-        *first = text;
-      }
-    }
-  }
-  return found;
-}
 
 // The monitors as the prefix's programs list them, "l,t,r,b[ primary]"; the
 // system DPI and the DPI of a per-monitor aware window on the primary.
@@ -141,25 +101,13 @@ class Desk : public ::testing::TestWithParam<DeskCase> {
     Env().X().MoveTo(x, y);
     const SaverCopy copy = Env().InstallSaver();
     saver_ = std::make_unique<WineRun>(Env().Launch(copy.windowsPath, " /s"));
-    const auto from = Clock::now();
     const LampPanel panel = Panel();
-    const bool shown = WaitUntil(
-        [&] {
-          return saver_->Ended() || panel.Read(Crop(Env().X().Capture(), Primary())).has_value();
-        },
-        seconds(20), milliseconds(50));
-    EXPECT_TRUE(shown && !saver_->Ended()) << "no face; ended: " << saver_->Ended();
-    if (!shown || saver_->Ended()) return false;
-    RecordFigure("launch to first frame on a desk", MillisSince(from));
-    std::this_thread::sleep_for(kRecordTicks);
-    EXPECT_FALSE(saver_->Ended()) << "ended by itself during start-up";
-    return !saver_->Ended();
-  }
-
-  void ExpectPointerHidden(const char* where) {
-    const PointerImage pointer = Env().X().Pointer();
-    EXPECT_EQ(pointer.visiblePixels, 0)
-        << "pointer shows on " << where << " (" << pointer.width << "x" << pointer.height << ")";
+    const auto shown = WaitForFaceUp(
+        saver_->Started(),
+        [&] { return panel.Read(Crop(Env().X().Capture(), Primary())).has_value(); },
+        [&] { return saver_->Ended(); }, seconds(20), kRecordTicks, {}, milliseconds(50));
+    if (shown) RecordFigure("launch to first frame on a desk", *shown);
+    return shown.has_value();
   }
 
   std::unique_ptr<WineRun> saver_;
@@ -168,7 +116,7 @@ class Desk : public ::testing::TestWithParam<DeskCase> {
 TEST_P(Desk, PanelOnThePrimaryEveryOtherMonitorBlackNothingLeftAfterTheEnd) {
   const DeskOutput& primary = Primary();
   ASSERT_TRUE(Start(primary.x + primary.width / 5, primary.y + primary.height / 5));
-  ExpectPointerHidden("the primary");
+  ExpectPointerHidden(Env().X(), "the primary");
 
   const ClockTime before = LocalNow();
   const Image shot = Env().X().Capture();
@@ -204,7 +152,7 @@ TEST_P(Desk, PanelOnThePrimaryEveryOtherMonitorBlackNothingLeftAfterTheEnd) {
 TEST_P(Desk, ClickOnAnotherMonitorKeepsItRunningThenAKeyEndsIt) {
   const DeskOutput& other = Other();
   ASSERT_TRUE(Start(other.x + other.width / 2, other.y + other.height / 2));
-  ExpectPointerHidden("another monitor");
+  ExpectPointerHidden(Env().X(), "another monitor");
   Env().X().Click(1);
   EXPECT_FALSE(saver_->WaitEnded(kStaysFor)) << "a click on a cover ended the saver";
   Env().X().Key("a");

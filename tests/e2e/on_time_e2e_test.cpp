@@ -4,15 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstddef>
 #include <memory>
-#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "Checks.h"
 #include "E2eEnvironment.h"
-#include "Figures.h"
 #include "Files.h"
 #include "SaverWatch.h"
 #include "SecondWatch.h"
@@ -42,9 +39,10 @@ class OnTime : public ::testing::Test {
     const LampPanel panel(kWidth, kHeight, 1.0);
     WaitForPhase(450);
     saver_ = std::make_unique<WineRun>(Env().Launch(copy.windowsPath, " /s", extra));
-    EXPECT_TRUE(WaitForLamps(*saver_, Env().X(), panel, seconds(20)).has_value())
-        << "no face; ended: " << saver_->Ended();
-    std::this_thread::sleep_for(milliseconds(300));  // start-up's last steps
+    // Through start-up's last steps (focus, activation), which show nowhere.
+    WaitForFaceUp(
+        saver_->Started(), [&] { return LampsShown(Env().X(), panel); },
+        [&] { return saver_->Ended(); }, seconds(20), milliseconds(300));
     SecondWatch watch(Env().Screen().Display(), panel);
     std::vector<SecondChange> changes = watch.Watch(seconds(10));
     EXPECT_FALSE(saver_->Ended()) << "ended while watched";
@@ -55,17 +53,7 @@ class OnTime : public ::testing::Test {
 };
 
 TEST_F(OnTime, EachNewSecondShowsWithinMillisecondsOfTheFullSecond) {
-  const std::vector<SecondChange> changes = StartAndWatch({});
-  ASSERT_GE(changes.size(), 9u) << "ten seconds watched";
-  std::vector<double> lags;
-  for (const SecondChange& change : changes) {
-    EXPECT_EQ(change.second, change.wallSecond)
-        << "showed " << change.second << " at " << change.LagMs() << " ms past second "
-        << change.wallSecond;
-    lags.push_back(change.LagMs());
-    RecordFigure("new second seen past the full second", change.LagMs());
-  }
-  EXPECT_LT(Median(lags), kMedianLagBoundMs);
+  ExpectSecondsOnTime(StartAndWatch({}), kMedianLagBoundMs, "new second seen past the full second");
 }
 
 TEST_F(OnTime, AWallClockTwiceAsFastShowsEachOfItsSecondsOnceInStep) {
@@ -75,14 +63,7 @@ TEST_F(OnTime, AWallClockTwiceAsFastShowsEachOfItsSecondsOnceInStep) {
                       {"FAKETIME", "+0 x2"},
                       {"NO_FAKE_STAT", "1"},
                       {"FAKETIME_DONT_FAKE_MONOTONIC", "1"}};
-  const std::vector<SecondChange> changes = StartAndWatch(extra);
-  ASSERT_GE(changes.size(), 18u) << "ten seconds watched, twenty of the fast clock";
-  for (std::size_t i = 1; i < changes.size(); ++i) {
-    EXPECT_EQ(changes[i].second, (changes[i - 1].second + 1) % 60) << "change " << i;
-    const double gap = changes[i].steadyMs - changes[i - 1].steadyMs;
-    EXPECT_GT(gap, 350) << "a burst before change " << i;
-    EXPECT_LT(gap, 650) << "a stall before change " << i;
-  }
+  ExpectFastSecondsOnceInStep(StartAndWatch(extra));
 }
 
 }  // namespace

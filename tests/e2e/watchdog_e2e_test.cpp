@@ -15,12 +15,6 @@ namespace {
 
 using std::chrono::seconds;
 
-constexpr auto kEndWithin = seconds(3);  // a 100 ms poll, with room for a loaded machine
-constexpr auto kStaysFor = seconds(2);
-// A move before the first ticks that record the pointer is compared with
-// nothing, so pointer tests give those ticks ample time.
-constexpr auto kRecordTicks = std::chrono::milliseconds(1000);
-
 struct KeyCase {
   const char* name;
   const char* keysym;

@@ -60,7 +60,10 @@ TEST(IdleWatcher, EventsToTheSaversStartsAndStops) {
       // After an end it waits for the next idle time, which needs input first.
       {"idle ended idle", "start ", false},
       {"idle ended active idle", "start start ", true},
-      {"idle active ended idle", "start ", false},
+      // Input told before the end (a compositor tells of the key that ends
+      // the saver before its exit is seen) begins the next idle time.
+      {"idle active ended idle", "start start ", true},
+      {"idle active idle ended idle", "start ", false},
       // Not while inhibited; the end of the inhibition while still idle starts it.
       {"inhibit idle", "", false},
       {"inhibit idle idle", "", false},

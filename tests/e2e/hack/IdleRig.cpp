@@ -146,26 +146,6 @@ StandInLogind::~StandInLogind() {
 
 std::string StandInLogind::Calls() const { return ReadFile(log_); }
 
-bool Running(pid_t pid) {
-  const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
-  // "pid (comm) S ...": the state follows the last ')', as comm may hold one.
-  const std::size_t close = stat.rfind(')');
-  if (close == std::string::npos || close + 2 >= stat.size()) return false;
-  const char state = stat[close + 2];
-  return state != 'Z' && state != 'X';
-}
-
-std::vector<pid_t> SaversOn(const std::string& display) {
-  std::vector<pid_t> found;
-  for (pid_t pid : ProcessesWithEnv("DISPLAY", display)) {
-    const auto args = ProcessArgs(pid);
-    if (args.size() >= 2 && args[0] == HackPath() && args[1] == "--saver" && Running(pid)) {
-      found.push_back(pid);
-    }
-  }
-  return found;
-}
-
 std::string ShellQuoted(const std::string& word) {
   std::string quoted = "'";
   for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);

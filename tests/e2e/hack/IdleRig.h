@@ -2,8 +2,6 @@
 // What a plain X desk runs beside the saver: a window manager, the programs
 // that start it when the session is idle, and the login manager one of them
 // asks. Each is a child of the test, ended by its own id.
-#include <sys/types.h>
-
 #include <string>
 #include <vector>
 
@@ -43,13 +41,6 @@ class StandInLogind {
   std::string address_, log_;
   Process bus_, service_;
 };
-
-// Whether the process runs: not gone and not a zombie its parent has yet to
-// reap (a zombie still answers kill 0).
-bool Running(pid_t pid);
-
-// The saver's processes on a display: the built program with --saver.
-std::vector<pid_t> SaversOn(const std::string& display);
 
 // Quotes a word for /bin/sh.
 std::string ShellQuoted(const std::string& word);

@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <initializer_list>
 #include <stdexcept>
 
 #include "Files.h"
@@ -49,17 +48,6 @@ std::vector<std::string> PackageRoot::Command(const std::vector<std::string>& ar
                                       "sh",      "-c",      mounts + "exec \"$@\"", root_};
   command.insert(command.end(), argv.begin(), argv.end());
   return command;
-}
-
-std::vector<pid_t> LiveOnDisplay(const std::string& display, const std::string& program) {
-  std::vector<pid_t> found;
-  for (const std::string& name : {display, display + ".0"}) {
-    for (pid_t pid : ProcessesWithEnv("DISPLAY", name)) {
-      const auto args = ProcessArgs(pid);
-      if (!args.empty() && args[0] == program) found.push_back(pid);
-    }
-  }
-  return found;
 }
 
 }  // namespace e2e

@@ -4,8 +4,6 @@
 // the build tree installed into a folder, or an unpacked .deb, shown over the
 // machine's own folders inside a mount namespace of the host's, so nothing of
 // the machine changes. Needs root.
-#include <sys/types.h>
-
 #include <string>
 #include <vector>
 
@@ -28,9 +26,5 @@ class PackageRoot {
  private:
   std::string root_;
 };
-
-// Live processes of program on the display (hosts pass DISPLAY on, with or
-// without the screen number); zombies are not counted.
-std::vector<pid_t> LiveOnDisplay(const std::string& display, const std::string& program);
 
 }  // namespace e2e

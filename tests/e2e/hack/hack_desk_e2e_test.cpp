@@ -6,16 +6,14 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
 #include <memory>
-#include <optional>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "Checks.h"
 #include "DummyDesk.h"
 #include "Figures.h"
 #include "HackRun.h"
@@ -27,9 +25,6 @@ namespace {
 
 using std::chrono::milliseconds;
 using std::chrono::seconds;
-
-constexpr auto kEndWithin = seconds(3);
-constexpr auto kStaysFor = seconds(2);
 
 struct DeskCase {
   const char* name;
@@ -57,27 +52,6 @@ const DeskCase kDesks[] = {
 DummyDesk& Desk() {
   static DummyDesk desk(HackScreen::Folder());
   return desk;
-}
-
-Image Crop(const Image& shot, const DeskOutput& output) {
-  return e2e::Crop(shot, output.x, output.y, output.width, output.height);
-}
-
-// Sampled pixels of a monitor that are not the colour; the first one described.
-int PixelsNot(const Image& monitor, const Rgb& colour, std::string* first) {
-  int found = 0;
-  for (int y = 0; y < monitor.height; y += 3) {
-    for (int x = 0; x < monitor.width; x += 3) {
-      const Rgb p = monitor.At(x, y);
-      if (p == colour) continue;
-      if (found++ == 0) {
-        char text[64];
-        std::snprintf(text, sizeof text, "(%d, %d) is %d,%d,%d", x, y, p.r, p.g, p.b);
-        *first = text;
-      }
-    }
-  }
-  return found;
 }
 
 // A binary PPM, which ImageMagick turns into the README's PNG.
@@ -115,19 +89,13 @@ class StandaloneDesk : public ::testing::TestWithParam<DeskCase> {
     saver_ = std::make_unique<HackRun>(std::vector<std::string>{"--saver"},
                                        EnvVars{{"DISPLAY", Desk().Display()}});
     const LampPanel panel = Panel();
-    const bool shown = WaitUntil(
-        [&] {
-          return saver_->process().Exited() ||
-                 panel.Read(Crop(x_->Capture(), Primary())).has_value();
-        },
-        seconds(10), milliseconds(50));
-    EXPECT_TRUE(shown && !saver_->process().Exited()) << "no face on the primary; " << Ended();
-    if (!shown || saver_->process().Exited()) return false;
-    RecordFigure("desk: launch to the panel on the primary", MillisSince(saver_->Started()));
-    // The watchdog has ticked a few times by now.
-    std::this_thread::sleep_for(milliseconds(700));
-    EXPECT_FALSE(saver_->process().Exited()) << "ended by itself; " << Ended();
-    return !saver_->process().Exited();
+    // Through the watchdog's first ticks, which show nowhere.
+    const auto shown = WaitForFaceUp(
+        saver_->Started(), [&] { return panel.Read(Crop(x_->Capture(), Primary())).has_value(); },
+        [&] { return saver_->process().Exited(); }, seconds(10), milliseconds(700),
+        [&] { return Ended(); }, milliseconds(50));
+    if (shown) RecordFigure("desk: launch to the panel on the primary", *shown);
+    return shown.has_value();
   }
 
   // How the saver's run went, for a failure's message.
@@ -149,12 +117,6 @@ class StandaloneDesk : public ::testing::TestWithParam<DeskCase> {
     return list;
   }
 
-  void ExpectPointerHidden(const char* where) {
-    const PointerImage pointer = x_->Pointer();
-    EXPECT_EQ(pointer.visiblePixels, 0)
-        << "pointer shows on " << where << " (" << pointer.width << "x" << pointer.height << ")";
-  }
-
   void ExpectEndsWithZero(const char* after) {
     EXPECT_EQ(saver_->WaitExit(kEndWithin), 0) << "after " << after << "; " << saver_->Stderr();
     EXPECT_EQ(saver_->Stderr(), "");
@@ -168,7 +130,7 @@ class StandaloneDesk : public ::testing::TestWithParam<DeskCase> {
 TEST_P(StandaloneDesk, PanelOnThePrimaryEveryOtherMonitorBlackNothingLeftAfterTheEnd) {
   const DeskOutput& primary = Primary();
   ASSERT_TRUE(Start(primary.x + primary.width / 5, primary.y + primary.height / 5));
-  ExpectPointerHidden("the primary");
+  ExpectPointerHidden(*x_, "the primary");
 
   const ClockTime before = LocalNow();
   const Image shot = x_->Capture();
@@ -208,7 +170,7 @@ TEST_P(StandaloneDesk, PanelOnThePrimaryEveryOtherMonitorBlackNothingLeftAfterTh
 TEST_P(StandaloneDesk, ClickOnAnotherMonitorKeepsItRunningThenAKeyEndsIt) {
   const DeskOutput& other = Other();
   ASSERT_TRUE(Start(other.x + other.width / 2, other.y + other.height / 2));
-  ExpectPointerHidden("another monitor");
+  ExpectPointerHidden(*x_, "another monitor");
   for (const int button : {1, 3, 4, 5}) {
     SCOPED_TRACE("button " + std::to_string(button));
     x_->Click(button);

@@ -65,7 +65,14 @@ TEST(HackEnd, BadInputOneLineAndItsCode) {
       {{"--root"}, {{"XSCREENSAVER_WINDOW", "0"}}, 1, "no window 0x0"},
       {{"--root"}, {{"DISPLAY", ":4999"}}, 1, "cannot open display \":4999\""},
       {{"--idle", "2"}, {{"DISPLAY", ":4999"}}, 1, "no idle source: cannot open display \":4999\""},
-      {{"--idle", "2"}, {{"WAYLAND_DISPLAY", "wayland-9"}}, 1, "no idle source in this Wayland"},
+      {{"--idle", "2"},
+       {{"WAYLAND_DISPLAY", "blc-none"}, {"XDG_RUNTIME_DIR", "/tmp"}},
+       1,
+       "no idle source: cannot connect to Wayland display \"blc-none\""},
+      {{"--idle", "2"},
+       {{"WAYLAND_DISPLAY", "blc-none"}, {"XDG_RUNTIME_DIR", ""}},
+       1,
+       "no idle source: XDG_RUNTIME_DIR is not set"},
   };
   for (const auto& c : cases) {
     HackRun run(c.args, c.env);

@@ -28,25 +28,6 @@ using std::chrono::seconds;
 
 constexpr char kUser[] = "blc-xss";
 
-// Live processes on the display whose program is the one named (the daemon
-// hands its hacks the display with the screen number).
-std::vector<pid_t> Running(const std::string& display, const std::string& program) {
-  std::vector<pid_t> found;
-  for (const std::string& name : {display, display + ".0"}) {
-    for (pid_t pid : ProcessesWithEnv("DISPLAY", name)) {
-      const auto args = ProcessArgs(pid);
-      if (!args.empty() && args[0] == program) found.push_back(pid);
-    }
-  }
-  return found;
-}
-
-int RunCommand(std::vector<std::string> argv) {
-  SpawnOptions options;
-  options.argv = std::move(argv);
-  return RunToEnd(options, seconds(20));
-}
-
 // Settings that run exactly one hack at once and never lock, with the
 // programs: lines given.
 std::string DaemonSettings(const std::string& programs) {
@@ -77,7 +58,7 @@ void TheDaemonRunsIt(const std::string& folder, const std::string& settings,
   struct EndDaemon {  // by its own id; its graphics child goes with it
     std::string display;
     ~EndDaemon() {
-      for (pid_t pid : Running(display, "xscreensaver")) kill(pid, SIGTERM);
+      for (pid_t pid : LiveOnDisplay(display, "xscreensaver")) kill(pid, SIGTERM);
     }
   } endDaemon{screen.Display()};
 
@@ -87,8 +68,8 @@ void TheDaemonRunsIt(const std::string& folder, const std::string& settings,
   const auto activated = Clock::now();
 
   std::vector<pid_t> hacks;
-  ASSERT_TRUE(
-      WaitUntil([&] { return !(hacks = Running(screen.Display(), program)).empty(); }, seconds(10)))
+  ASSERT_TRUE(WaitUntil([&] { return !(hacks = LiveOnDisplay(screen.Display(), program)).empty(); },
+                        seconds(10)))
       << "the daemon started no hack:\n"
       << ReadFile(folder + "/daemon.log");
   const LampPanel panel(x.Width(), x.Height(), 1.0);
@@ -100,7 +81,8 @@ void TheDaemonRunsIt(const std::string& folder, const std::string& settings,
   std::this_thread::sleep_for(seconds(2));
   x.Key("a");
   const auto pressed = Clock::now();
-  EXPECT_TRUE(WaitUntil([&] { return Running(screen.Display(), program).empty(); }, seconds(5)))
+  EXPECT_TRUE(
+      WaitUntil([&] { return LiveOnDisplay(screen.Display(), program).empty(); }, seconds(5)))
       << "the hack still runs after the key";
   RecordFigure("hack: key to the hack's end under the daemon", MillisSince(pressed));
   EXPECT_TRUE(WaitUntil([&] { return !panel.Read(x.Capture()).has_value(); }, seconds(2)))
@@ -116,7 +98,7 @@ TEST(HackHost, TheDaemonStartsItShowsTheClockAndAKeyEndsIt) {
   const std::string hack = folder + "/binaryledclock";
   ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
   ASSERT_EQ(chmod(HackScreen::Folder().c_str(), 0755), 0);
-  CopyFile(BLC_HACK_PATH, hack);
+  CopyFile(HackPath(), hack);
   ASSERT_EQ(chmod(hack.c_str(), 0755), 0);
   TheDaemonRunsIt(folder,
                   DaemonSettings("programs: \"Binary LED Clock\" " + hack + " --root \\n\n"), hack,

@@ -46,7 +46,7 @@ class Idle : public ::testing::Test {
   void TearDown() override {
     tool_.reset();  // the idle tool first, so it starts nothing more
     if (screen_) {
-      for (pid_t pid : SaversOn(screen_->Display())) kill(pid, SIGKILL);
+      for (pid_t pid : SaversOn(screen_->Display(), HackPath())) kill(pid, SIGKILL);
     }
   }
 
@@ -70,7 +70,7 @@ class Idle : public ::testing::Test {
     pid_t found = 0;
     WaitUntil(
         [&] {
-          for (pid_t pid : SaversOn(screen_->Display())) {
+          for (pid_t pid : SaversOn(screen_->Display(), HackPath())) {
             if (pid != before) found = pid;
           }
           return found != 0;
@@ -188,7 +188,7 @@ TEST_F(Idle, ItsOwnWatcherStartsItAfterTheIdleTimeOneAtATimeAndAgainAfterEachEnd
       // A click leaves the saver running and makes a new idle time: no second saver.
       x_->Click(1);
       std::this_thread::sleep_for(milliseconds(2800));
-      EXPECT_EQ(SaversOn(screen_->Display()), std::vector<pid_t>{saver});
+      EXPECT_EQ(SaversOn(screen_->Display(), HackPath()), std::vector<pid_t>{saver});
     }
     if (start < 3) lastInput = KeyEnds(saver, "idle: key to the end under --idle");
   }
@@ -200,7 +200,7 @@ TEST_F(Idle, ItsOwnWatcherStartsItAfterTheIdleTimeOneAtATimeAndAgainAfterEachEnd
   RecordFigure("idle: SIGTERM to the watcher's end with its saver", MillisSince(sent));
   EXPECT_EQ(tool_->KilledBy(), SIGTERM);
   EXPECT_FALSE(Running(saver)) << "the saver outlived its watcher";
-  EXPECT_TRUE(SaversOn(screen_->Display()).empty());
+  EXPECT_TRUE(SaversOn(screen_->Display(), HackPath()).empty());
   EXPECT_EQ(ReadFile(folder_ + "/watcher.log"), "");
 }
 
@@ -213,7 +213,8 @@ TEST_F(Idle, ItsOwnWatcherWaitingEndsBySigterm) {
   tool_->Signal(SIGTERM);
   ASSERT_TRUE(tool_->WaitExit(seconds(2)).has_value());
   EXPECT_EQ(tool_->KilledBy(), SIGTERM);
-  EXPECT_TRUE(SaversOn(screen_->Display()).empty()) << "a saver started before its time";
+  EXPECT_TRUE(SaversOn(screen_->Display(), HackPath()).empty())
+      << "a saver started before its time";
   EXPECT_EQ(ReadFile(folder_ + "/watcher.log"), "");
 }
 

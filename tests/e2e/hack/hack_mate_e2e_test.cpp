@@ -28,14 +28,6 @@ using std::chrono::seconds;
 
 constexpr char kTheme[] = "screensavers-binaryledclock";
 
-int RunCommand(std::vector<std::string> argv, const std::string& output = "/dev/null") {
-  SpawnOptions options;
-  options.argv = std::move(argv);
-  options.stdoutPath = output;
-  options.stderrPath = output;
-  return RunToEnd(options, seconds(20));
-}
-
 void MakeFolder(const std::string& path, mode_t mode) {
   ASSERT_EQ(mkdir(path.c_str(), mode), 0) << path;
   ASSERT_EQ(chmod(path.c_str(), mode), 0) << path;

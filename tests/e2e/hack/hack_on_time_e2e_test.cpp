@@ -4,14 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstddef>
 #include <memory>
-#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "Figures.h"
+#include "Checks.h"
 #include "Files.h"
 #include "HackRun.h"
 #include "SecondWatch.h"
@@ -33,10 +30,11 @@ class HackOnTime : public ::testing::Test {
     const LampPanel panel(x_.Width(), x_.Height(), 1.0);
     WaitForPhase(450);
     run_ = std::make_unique<HackRun>(std::vector<std::string>{"--root"}, env);
-    EXPECT_TRUE(WaitForFace(x_, panel, 0, 0, x_.Width(), x_.Height(), seconds(3)).has_value())
-        << "no face";
     // Past its first frame: a face left on the root by an earlier run is gone.
-    std::this_thread::sleep_for(milliseconds(200));
+    WaitForFaceUp(
+        run_->Started(), [&] { return panel.Read(x_.Capture()).has_value(); },
+        [&] { return run_->process().Exited(); }, seconds(3), milliseconds(200),
+        [&] { return run_->Stderr(); });
     SecondWatch watch(HackScreen::Screen().Display(), panel);
     return watch.Watch(seconds(10));
   }
@@ -46,17 +44,8 @@ class HackOnTime : public ::testing::Test {
 };
 
 TEST_F(HackOnTime, EachNewSecondShowsWithinMillisecondsOfTheFullSecond) {
-  const std::vector<SecondChange> changes = StartAndWatch({});
-  ASSERT_GE(changes.size(), 9u) << "ten seconds watched";
-  std::vector<double> lags;
-  for (const SecondChange& change : changes) {
-    EXPECT_EQ(change.second, change.wallSecond)
-        << "showed " << change.second << " at " << change.LagMs() << " ms past second "
-        << change.wallSecond;
-    lags.push_back(change.LagMs());
-    RecordFigure("hack: new second seen past the full second", change.LagMs());
-  }
-  EXPECT_LT(Median(lags), kMedianLagBoundMs);
+  ExpectSecondsOnTime(StartAndWatch({}), kMedianLagBoundMs,
+                      "hack: new second seen past the full second");
   EXPECT_FALSE(run_->process().Exited());
   EXPECT_EQ(run_->Stderr(), "");
 }
@@ -67,14 +56,7 @@ TEST_F(HackOnTime, AWallClockTwiceAsFastShowsEachOfItsSecondsOnceInStep) {
   const EnvVars env{{"LD_PRELOAD", kFakeTimeLibrary},
                     {"FAKETIME", "+0 x2"},
                     {"FAKETIME_DONT_FAKE_MONOTONIC", "1"}};
-  const std::vector<SecondChange> changes = StartAndWatch(env);
-  ASSERT_GE(changes.size(), 18u) << "ten seconds watched, twenty of the fast clock";
-  for (std::size_t i = 1; i < changes.size(); ++i) {
-    EXPECT_EQ(changes[i].second, (changes[i - 1].second + 1) % 60) << "change " << i;
-    const double gap = changes[i].steadyMs - changes[i - 1].steadyMs;
-    EXPECT_GT(gap, 350) << "a burst before change " << i;
-    EXPECT_LT(gap, 650) << "a stall before change " << i;
-  }
+  ExpectFastSecondsOnceInStep(StartAndWatch(env));
   EXPECT_EQ(run_->Stderr(), "");
 }
 

@@ -12,12 +12,13 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
+#include "Checks.h"
 #include "Figures.h"
 #include "FocusRefuser.h"
 #include "HackRun.h"
@@ -32,7 +33,8 @@ using std::chrono::milliseconds;
 using std::chrono::seconds;
 
 constexpr char kTitle[] = "Binary LED Clock";
-// Past the first moments after the map, in which the saver counts no move.
+// Past the first moments after the map, in which the saver counts no move
+// (its own rule, which shows nowhere): it must not end by itself in them.
 constexpr milliseconds kSettled{600};
 
 // A screen, a window manager on it or none, and the primary's place.
@@ -107,13 +109,9 @@ Desk& TwoMonitors(bool openbox) {
   return bare;
 }
 
-// The left monitor, all black.
-int LitOnTheLeft(const Image& shot) {
-  int lit = 0;
-  for (int y = 0; y < 768; y += 4) {
-    for (int x = 0; x < 1024; x += 4) lit += shot.At(x, y) == Rgb{0, 0, 0} ? 0 : 1;
-  }
-  return lit;
+// The left monitor's pixels that are not black; the first one described.
+int LitOnTheLeft(const Image& shot, std::string* first) {
+  return PixelsNot(Crop(shot, 0, 0, 1024, 768), Rgb{0, 0, 0}, first);
 }
 
 EnvVars WithDisplay(EnvVars env, const std::string& display) {
@@ -143,18 +141,24 @@ struct Saver {
 
   // False with the reason recorded when it did not come up.
   bool Up() {
-    const bool focused =
-        WaitUntil([&] { return probe.Name(probe.Focus()) == kTitle; }, seconds(10));
-    EXPECT_TRUE(focused) << "focus on 0x" << std::hex << probe.Focus() << std::dec << " \""
-                         << probe.Name(probe.Focus()) << "\"; "
-                         << (run.process().Exited() ? "ended: " : "running: ") << run.Stderr();
-    const bool face = WaitUntil([&] { return panel.Read(Primary()).has_value(); }, seconds(5));
-    EXPECT_TRUE(face) << "no clock on the primary";
-    if (!focused || !face) return false;
-    RecordFigure("saver: launch to the clock with the focus", MillisSince(run.Started()));
-    std::this_thread::sleep_for(kSettled);
-    EXPECT_FALSE(run.process().Exited()) << "ended by itself: " << run.Stderr();
-    return !run.process().Exited();
+    bool focused = false, face = false;
+    const auto up = WaitForFaceUp(
+        run.Started(),
+        [&] {
+          focused = probe.Name(probe.Focus()) == kTitle;
+          face = focused && panel.Read(Primary()).has_value();
+          return face;
+        },
+        [&] { return run.process().Exited(); }, seconds(15), kSettled,
+        [&] {
+          std::ostringstream state;
+          state << "focus on 0x" << std::hex << probe.Focus() << std::dec << " \""
+                << probe.Name(probe.Focus()) << "\"; "
+                << (focused && !face ? "no clock on the primary; " : "") << run.Stderr();
+          return state.str();
+        });
+    if (up) RecordFigure("saver: launch to the clock with the focus", *up);
+    return up.has_value();
   }
 
   // Ended within a second and took every window and grab along: with status 0,
@@ -226,8 +230,7 @@ TEST_P(SaverDesk, FullScreenClockCentredNoPointerSigtermEndsIt) {
     EXPECT_NEAR(disc->x, saver.panel.CentreX(j), 2) << "hour lamp " << j;
   }
 
-  const PointerImage pointer = saver.x.Pointer();
-  EXPECT_EQ(pointer.visiblePixels, 0) << pointer.width << "x" << pointer.height;
+  ExpectPointerHidden(saver.x, "the primary");
 
   saver.run.process().Signal(SIGTERM);
   saver.ExpectEndedCleanly("saver: SIGTERM to exit", SIGTERM);
@@ -368,8 +371,8 @@ TEST(SaverMonitors, OnThePrimaryWhereverThePointerIsOtherMonitorBlack) {
   std::string firstLit;
   EXPECT_EQ(saver.panel.LitPixelsOutside(Crop(shot, 1024, 0, 1280, 720), 3, &firstLit), 0)
       << firstLit;
-  EXPECT_EQ(LitOnTheLeft(shot), 0) << "the left monitor is not black";
-  EXPECT_EQ(saver.x.Pointer().visiblePixels, 0) << "a pointer over the cover";
+  EXPECT_EQ(LitOnTheLeft(shot, &firstLit), 0) << "the left monitor is not black: " << firstLit;
+  ExpectPointerHidden(saver.x, "the cover");
 
   // A click on the cover keeps the focus where it is; a move there ends it.
   saver.x.Click(1);
@@ -387,14 +390,15 @@ TEST(SaverMonitors, AWindowPutOnAnotherMonitorLeavesThePanelOnThePrimary) {
   ASSERT_TRUE(saver.Up());
   saver.probe.MoveResize(saver.probe.Focus(), 0, 0, 1024, 768);
   std::optional<ClockTime> shown;
+  std::string firstLit;
   EXPECT_TRUE(WaitUntil(
       [&] {
         const Image shot = saver.x.Capture();
         shown = saver.panel.Read(Crop(shot, 1024, 0, 1280, 720));
-        return shown && LitOnTheLeft(shot) == 0;
+        return shown && LitOnTheLeft(shot, &firstLit) == 0;
       },
       seconds(3)))
-      << (shown ? "the left monitor is not black" : "no clock on the primary");
+      << (shown ? "the left monitor is not black: " + firstLit : "no clock on the primary");
   saver.ExpectStillRunning(milliseconds(500));
   EXPECT_EQ(saver.probe.Name(saver.probe.Focus()), kTitle);
   saver.x.Key("a");

@@ -50,9 +50,7 @@ TEST_P(HackXsecurelock, ShowsTheClockAndThePasswordEndsIt) {
   ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
   ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
   if (route.xscreensaverSettings) WriteFile(home + "/.xscreensaver", route.xscreensaverSettings);
-  SpawnOptions chown;
-  chown.argv = {"chown", "-R", user.Name(), home};
-  ASSERT_EQ(RunToEnd(chown, seconds(20)), 0);
+  ASSERT_EQ(RunCommand({"chown", "-R", user.Name(), home}), 0);
   const PackageRoot package(folder + "/root");
 
   VirtualScreen screen(1280, 720);

@@ -20,6 +20,11 @@ struct DeskOutput {
 
 constexpr Rgb kDeskRoot{0x30, 0x50, 0xff};
 
+// The part of a screenshot of the whole desk that one monitor shows.
+inline Image Crop(const Image& shot, const DeskOutput& output) {
+  return Crop(shot, output.x, output.y, output.width, output.height);
+}
+
 class DummyDesk {
  public:
   // Config and logs go to workDirectory.

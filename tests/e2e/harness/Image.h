@@ -1,6 +1,7 @@
 #pragma once
 // A screenshot: 8-bit RGB, rows top to bottom.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace e2e {
@@ -38,5 +39,9 @@ inline Image Crop(const Image& shot, int left, int top, int width, int height) {
   }
   return part;
 }
+
+// Pixels of a grid every third pixel that are not the colour (a monitor that
+// must be black, or the desk's colour again); the first one described.
+int PixelsNot(const Image& shot, const Rgb& colour, std::string* first);
 
 }  // namespace e2e

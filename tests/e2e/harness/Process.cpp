@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <stdexcept>
 #include <thread>
@@ -150,6 +151,14 @@ int RunToEnd(const SpawnOptions& options, std::chrono::milliseconds timeout) {
                            (options.argv.size() > 1 ? " " + options.argv[1] : ""));
 }
 
+int RunCommand(std::vector<std::string> argv, const std::string& output) {
+  SpawnOptions options;
+  options.argv = std::move(argv);
+  options.stdoutPath = output;
+  options.stderrPath = output;
+  return RunToEnd(options, std::chrono::seconds(20));
+}
+
 std::vector<pid_t> ProcessesWithEnv(const std::string& name, const std::string& value) {
   std::vector<pid_t> found;
   const std::string wanted = name + "=" + value;
@@ -173,6 +182,35 @@ std::vector<pid_t> ProcessesWithEnv(const std::string& name, const std::string& 
 
 std::vector<std::string> ProcessArgs(pid_t pid) {
   return SplitNul(ReadWhole("/proc/" + std::to_string(pid) + "/cmdline"));
+}
+
+bool Running(pid_t pid) {
+  const std::string stat = ReadWhole("/proc/" + std::to_string(pid) + "/stat");
+  // "pid (comm) S ...": the state follows the last ')', as comm may hold one.
+  const std::size_t close = stat.rfind(')');
+  if (close == std::string::npos || close + 2 >= stat.size()) return false;
+  const char state = stat[close + 2];
+  return state != 'Z' && state != 'X';
+}
+
+std::vector<pid_t> LiveOnDisplay(const std::string& display, const std::string& program) {
+  std::vector<pid_t> found;
+  for (const std::string& name : {display, display + ".0"}) {
+    for (pid_t pid : ProcessesWithEnv("DISPLAY", name)) {
+      const auto args = ProcessArgs(pid);
+      if (!args.empty() && args[0] == program && Running(pid)) found.push_back(pid);
+    }
+  }
+  return found;
+}
+
+std::vector<pid_t> SaversOn(const std::string& display, const std::string& program) {
+  std::vector<pid_t> found;
+  for (pid_t pid : LiveOnDisplay(display, program)) {
+    const auto args = ProcessArgs(pid);
+    if (args.size() >= 2 && args[1] == "--saver") found.push_back(pid);
+  }
+  return found;
 }
 
 }  // namespace e2e

@@ -52,10 +52,21 @@ class Process {
 
 // Runs to the end (killed after the time-out) and gives the exit status.
 int RunToEnd(const SpawnOptions& options, std::chrono::milliseconds timeout);
+// A command of the test's own (chown, a host's client), its stdout and stderr
+// to output, given 20 s; the exit status. Throws when it outlives them.
+int RunCommand(std::vector<std::string> argv, const std::string& output = "/dev/null");
 
 // Pids of live processes whose environment holds name=value exactly.
 std::vector<pid_t> ProcessesWithEnv(const std::string& name, const std::string& value);
 // The command line arguments of a live process ("" when gone).
 std::vector<std::string> ProcessArgs(pid_t pid);
+// Whether the process runs: not gone and not a zombie its parent has yet to
+// reap (a zombie still answers kill 0; PID 1 here may never reap one).
+bool Running(pid_t pid);
+// Running processes of program (argv[0] as spelled) on the display: hosts
+// pass DISPLAY on with or without the screen number.
+std::vector<pid_t> LiveOnDisplay(const std::string& display, const std::string& program);
+// Those of them started as the saver on its own, program --saver.
+std::vector<pid_t> SaversOn(const std::string& display, const std::string& program);
 
 }  // namespace e2e

@@ -57,12 +57,16 @@ StartSeen WatchStart(WineRun& run, XSession& x, std::chrono::milliseconds timeou
   return seen;
 }
 
+bool LampsShown(XSession& x, const LampPanel& panel) {
+  return x.FullScreenWindowShown() && panel.Read(x.Capture()).has_value();
+}
+
 std::optional<double> WaitForLamps(WineRun& run, XSession& x, const LampPanel& panel,
                                    std::chrono::milliseconds timeout) {
   bool read = false;
   WaitUntil(
       [&] {
-        read = x.FullScreenWindowShown() && panel.Read(x.Capture()).has_value();
+        read = LampsShown(x, panel);
         return read || run.Ended();
       },
       timeout);

@@ -27,6 +27,8 @@ std::optional<std::string> TracedPromptText(const std::string& trace);
 // nothing shown.
 StartSeen WatchStart(WineRun& run, XSession& x, std::chrono::milliseconds timeout);
 
+// A full-screen window is shown and the lamps on the screen read as a clock.
+bool LampsShown(XSession& x, const LampPanel& panel);
 // Waits until the lamps are readable; the milliseconds from launch to then.
 std::optional<double> WaitForLamps(WineRun& run, XSession& x, const LampPanel& panel,
                                    std::chrono::milliseconds timeout);

@@ -1,17 +1,17 @@
 #pragma once
 // A Wayland desk for X11 programs: sway on its headless backend with XWayland,
 // one or more outputs, a virtual pointer, keys through wtype and screenshots
-// through grim. It runs in private mount, network and pid namespaces, so its
-// XWayland (":0" inside) never meets the machine's other X displays, and
-// ending sway ends every process of the desk. sway refuses to run as root, so
-// the desk and all its clients run as uid 65534. Needs root to start.
+// through grim, on an IsolatedCompositor (private namespaces, uid 65534: sway
+// refuses root). Needs root to start.
 #include <sys/types.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Image.h"
+#include "IsolatedCompositor.h"
 #include "Process.h"
 
 namespace e2e {
@@ -39,11 +39,11 @@ class SwayDesk {
   SwayDesk& operator=(const SwayDesk&) = delete;
 
   // The desk's folder: the same path inside and outside, readable by the desk's user.
-  const std::string& Folder() const { return folder_; }
+  const std::string& Folder() const { return desk_->Folder(); }
   const std::vector<SwayOutput>& Outputs() const { return outputs_; }
   static std::string OutputName(int output) { return "HEADLESS-" + std::to_string(output + 1); }
   // Keeps the folder after the end (logs, screenshots).
-  void Keep() { keep_ = true; }
+  void Keep() { desk_->Keep(); }
 
   // Copies a program into the folder, where the desk's user may run it; its path.
   std::string Install(const std::string& program);
@@ -80,12 +80,14 @@ class SwayDesk {
 
   // Pids (as this process sees them) of the desk's live processes, and of
   // those among them whose first argument is program.
-  std::vector<pid_t> Processes() const;
-  std::vector<pid_t> ProcessesOf(const std::string& program) const;
+  std::vector<pid_t> Processes() const { return desk_->Processes(); }
+  std::vector<pid_t> ProcessesOf(const std::string& program) const {
+    return desk_->ProcessesOf(program);
+  }
 
  private:
-  void Boot();           // after unshare: sway, its sockets, the pointer, XWayland
-  void Stop() noexcept;  // ends every process of the desk
+  void Boot();           // after sway's start: its sockets, the pointer, XWayland
+  void Stop() noexcept;  // the pointer's end; the desk's is desk_'s
   void Pointer(const std::string& command);
   struct RandrMonitor {
     std::string name;
@@ -94,20 +96,12 @@ class SwayDesk {
   };
   std::vector<RandrMonitor> RandrMonitors();  // in RandR's order
   int OutputAt(const SwayOutput& geometry) const;
-  std::vector<std::string> Inside(const std::vector<std::string>& argv, const EnvVars& env) const;
-  std::string NextLog(const std::string& name);
 
-  std::string folder_;
   std::vector<SwayOutput> outputs_;
-  Process namespace_;  // unshare, whose child is sway
-  pid_t sway_ = -1;
-  std::string waylandDisplay_, swaySocket_;
-  std::string pidNamespace_;
+  std::unique_ptr<IsolatedCompositor> desk_;
   int pointerFifo_ = -1;
   int pointerAcks_ = 0;
   Process pointer_;
-  int logs_ = 0;
-  bool keep_ = false;
 };
 
 }  // namespace e2e

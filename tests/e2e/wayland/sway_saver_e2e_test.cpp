@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstdio>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -14,6 +15,8 @@
 
 #include "Figures.h"
 #include "Files.h"
+#include "HackRun.h"
+#include "Image.h"
 #include "LampPanel.h"
 #include "SaverWatch.h"
 #include "SwayTest.h"
@@ -24,22 +27,6 @@ namespace {
 
 using std::chrono::milliseconds;
 using std::chrono::seconds;
-
-// Non-black pixels on a grid, and where the first one is.
-int NonBlack(const Image& shot, std::string* first) {
-  int found = 0;
-  for (int y = 0; y < shot.height; y += 3) {
-    for (int x = 0; x < shot.width; x += 3) {
-      const Rgb p = shot.At(x, y);
-      if (p == Rgb{0, 0, 0}) continue;
-      if (found++ == 0) {
-        *first = "(" + std::to_string(x) + ", " + std::to_string(y) + ") is " +
-                 std::to_string(p.r) + "," + std::to_string(p.g) + "," + std::to_string(p.b);
-      }
-    }
-  }
-  return found;
-}
 
 // The share of pixels that show sway's background (sway's own arrow may stand
 // on one output once no X window hides it).
@@ -56,7 +43,7 @@ class SwaySaver : public SwayTest {
   // A desk, the hack where its user can run it, and RandR's primary (-1: none).
   SwayDesk& Desk(const std::vector<SwayOutput>& outputs, int primary) {
     SwayDesk& desk = Open(outputs);
-    hack_ = desk.Install(BLC_HACK_PATH);
+    hack_ = desk.Install(HackPath());
     desk.SetPrimary(primary);
     return desk;
   }
@@ -65,7 +52,16 @@ class SwaySaver : public SwayTest {
   std::string SaverErrors() const {
     return ReadFile(desk_->Folder() + "/saver" + std::to_string(runs_) + ".err");
   }
-  bool Running() const { return !desk_->ProcessesOf(hack_).empty(); }
+  bool SaverRuns() const { return !desk_->ProcessesOf(hack_).empty(); }
+  // The desk's savers (binaryledclock --saver), the watcher's child among them.
+  std::vector<pid_t> Savers() const {
+    std::vector<pid_t> savers;
+    for (const pid_t pid : desk_->ProcessesOf(hack_)) {
+      const std::vector<std::string> args = ProcessArgs(pid);
+      if (args.size() == 2 && args[1] == "--saver") savers.push_back(pid);
+    }
+    return savers;
+  }
 
   // The clock on output primary and nothing else lit on any output.
   void ExpectShown(int primary) {
@@ -91,7 +87,7 @@ class SwaySaver : public SwayTest {
             return false;
           }
           for (int other = 0; other < static_cast<int>(desk.Outputs().size()); ++other) {
-            if (other != primary && NonBlack(desk.Shot(other), &first) > 0) {
+            if (other != primary && PixelsNot(desk.Shot(other), Rgb{0, 0, 0}, &first) > 0) {
               problem = SwayDesk::OutputName(other) + " is not black: " + first;
               return false;
             }
@@ -128,7 +124,7 @@ class SwaySaver : public SwayTest {
 
   // No process of the saver, and sway's background on every output again.
   void ExpectGone() {
-    EXPECT_TRUE(WaitUntil([&] { return !Running(); }, seconds(2))) << "a saver process is left";
+    EXPECT_TRUE(WaitUntil([&] { return !SaverRuns(); }, seconds(2))) << "a saver process is left";
     ExpectBackground();
   }
 
@@ -255,7 +251,7 @@ TEST_F(SwaySaver, AnotherWindowTakingTheFocusEndsIt) {
   EXPECT_EQ(saver.WaitExit(seconds(1)), 0) << "not ended when another window took the focus";
   RecordFigure("sway: another window focused to exit", MillisSince(focused));
   EXPECT_EQ(SaverErrors(), "");
-  EXPECT_TRUE(WaitUntil([&] { return !Running(); }, seconds(2))) << "a saver process is left";
+  EXPECT_TRUE(WaitUntil([&] { return !SaverRuns(); }, seconds(2))) << "a saver process is left";
   // The other window now stands where the saver was: without it, the background.
   for (const pid_t pid : desk.ProcessesOf("xev")) ::kill(pid, SIGTERM);
   EXPECT_TRUE(other.WaitExit(seconds(2)).has_value());
@@ -283,17 +279,76 @@ TEST_F(SwaySaver, SwayidleStartsItAKeyEndsItTheNextIdleStartsItAgain) {
   auto since = launched;
   for (int start = 1; start <= 2; ++start) {
     SCOPED_TRACE("start " + std::to_string(start));
-    ASSERT_TRUE(WaitUntil([&] { return Running(); }, seconds(6))) << "swayidle did not start it";
+    ASSERT_TRUE(WaitUntil([&] { return SaverRuns(); }, seconds(6))) << "swayidle did not start it";
     // Two idle seconds, not at once.
     EXPECT_GE(MillisSince(since), 1800);
     ExpectShown(1);
     EXPECT_FALSE(idle.Exited());
     desk.Key("a");
     since = Clock::now();
-    EXPECT_TRUE(WaitUntil([&] { return !Running(); }, seconds(1))) << "a key did not end it";
+    EXPECT_TRUE(WaitUntil([&] { return !SaverRuns(); }, seconds(1))) << "a key did not end it";
     ExpectGone();
     if (HasFailure()) return;
   }
+}
+
+// sway's release as `sway --version` gives it (1.7 is {1, 7}).
+std::pair<int, int> SwayVersion(SwayDesk& desk) {
+  int major = 0, minor = 0;
+  std::sscanf(desk.Run({"sway", "--version"}).c_str(), "sway version %d.%d", &major, &minor);
+  return {major, minor};
+}
+
+// ext_idle_notifier_v1 came with sway 1.8 (wlroots 0.17); Debian 12 has 1.7.
+TEST_F(SwaySaver, ItsOwnWatcherRunsItOnSwaysIdleNotificationOrSaysThereIsNone) {
+  SwayDesk& desk = Desk(kTwoOutputs, 1);
+  const auto [major, minor] = SwayVersion(desk);
+  const bool notifies = major > 1 || (major == 1 && minor >= 8);
+  SCOPED_TRACE("sway " + std::to_string(major) + "." + std::to_string(minor));
+  Process watcher = desk.Start({hack_, "--idle", "2"}, "watcher");
+  const std::string errors = desk.Folder() + "/watcher.err";
+  if (!notifies) {
+    EXPECT_EQ(watcher.WaitExit(seconds(5)), 1);
+    EXPECT_EQ(ReadFile(errors),
+              "binaryledclock: no idle source: this Wayland compositor offers no "
+              "ext_idle_notifier_v1\n");
+    EXPECT_TRUE(Savers().empty());
+    return;
+  }
+  desk.Key("a");
+  auto lastInput = Clock::now();
+  pid_t saver = 0;
+  for (int start = 1; start <= 2; ++start) {
+    SCOPED_TRACE("start " + std::to_string(start));
+    ASSERT_TRUE(WaitUntil([&] { return Savers().size() == 1 && Savers()[0] != saver; }, seconds(8),
+                          milliseconds(20)))
+        << "the watcher started no saver: " << ReadFile(errors);
+    saver = Savers()[0];
+    const double idle = MillisSince(lastInput);
+    EXPECT_GE(idle, 1800) << "started before two idle seconds";
+    RecordFigure("sway: last input to the start under --idle", idle);
+    ExpectShown(1);
+    if (start == 1) {
+      // A click leaves it running and begins a new idle time: no second saver.
+      desk.Click(272);
+      EXPECT_FALSE(
+          WaitUntil([&] { return Savers() != std::vector<pid_t>{saver}; }, milliseconds(2800)))
+          << "the saver ended or a second one came after a click";
+    }
+    desk.Key("a");
+    lastInput = Clock::now();
+    EXPECT_TRUE(WaitUntil([&] { return Savers().empty(); }, seconds(1))) << "a key did not end it";
+    if (HasFailure()) return;
+  }
+  ASSERT_TRUE(WaitUntil([&] { return !Savers().empty(); }, seconds(8), milliseconds(20)));
+  // SIGTERM takes the saver with it; only the watcher's nsenter is ours to signal.
+  for (const pid_t pid : desk.ProcessesOf(hack_)) {
+    if (ProcessArgs(pid).size() == 3) ::kill(pid, SIGTERM);
+  }
+  EXPECT_EQ(watcher.WaitExit(seconds(5)), 128 + SIGTERM);
+  EXPECT_TRUE(WaitUntil([&] { return desk.ProcessesOf(hack_).empty(); }, seconds(2)))
+      << "the saver outlived its watcher";
+  EXPECT_EQ(ReadFile(errors), "");
 }
 
 }  // namespace
