@@ -96,6 +96,7 @@ if ((lag)); then
 fi
 needs=("$bin/tick_counts" "$bin/tick_bench" "$bin/frame_probe" "$floor")
 ((desk == 2)) && needs=("$bin/frame_probe")
+((native_only)) && needs=()  # bench/native.sh and bench/idle.sh name what they miss
 for need in "${needs[@]}"; do
   [[ -x $need ]] || { echo "bench: missing $need (build first)" >&2; exit 1; }
 done
