@@ -25,8 +25,8 @@ esac
 
 run_packages=(cmake make g++ g++-mingw-w64-x86-64 lld wine wine64 xvfb imagemagick x11-utils)
 test_packages=("${run_packages[@]}" libgtest-dev libgmock-dev xdotool sox libfaketime faketime
-  libx11-dev libxrandr-dev libxss-dev libxtst-dev libxfixes-dev clang "$clang_runtime" libasound2-dev
-  xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils)
+  libx11-dev libxrandr-dev libxss-dev libxtst-dev libxfixes-dev libsystemd-dev pkg-config clang "$clang_runtime"
+  libasound2-dev xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils)
 # The Linux hack: its real hosts (XScreenSaver, MATE's screen saver with a
 # session bus and the menu library it lists themes with, xsecurelock), the
 # checks of its settings file, desktop entry and manual page, and the format
@@ -40,9 +40,12 @@ test_packages+=("${idle_tools[@]}" python3-dbus)
 # The hack on a Wayland desk: sway headless with XWayland, its idle tool, and
 # the rig's screenshots, keys and pointer client (built with wayland-scanner).
 test_packages+=(sway swaybg swayidle xwayland grim wtype libwayland-dev libwayland-bin)
+# The watcher on GNOME: gnome-shell headless (mutter's idle monitor, remote
+# desktop and screenshots over the session bus).
+test_packages+=(gnome-shell)
 # The release packages: building them, and checking them.
 package_packages=(cmake make g++ g++-mingw-w64-x86-64 lld zip libx11-dev libxrandr-dev libxss-dev libasound2-dev
-  dpkg-dev)
+  libsystemd-dev pkg-config dpkg-dev)
 test_packages+=("${package_packages[@]}" unzip lintian libxml2-utils)
 # strace: the idle watcher's poll timeouts (bench/idle.sh).
 bench_packages=("${test_packages[@]}" libbenchmark-dev valgrind x11-apps gnuplot-nox strace)

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+#include "desktop/idle/GnomeIdleSource.h"
 #include "desktop/idle/SaverChild.h"
 #include "desktop/idle/Watcher.h"
 #include "desktop/idle/WaylandIdleSource.h"
@@ -38,6 +39,7 @@ bool Set(const char* name) {
 // (mutter's IdleMonitor) first, then the Wayland compositor's, then the X
 // server's.
 std::unique_ptr<IdleSource> ChooseSource(std::uint32_t idleMs) {
+  if (auto gnome = GnomeIdleSource::Open(idleMs)) return gnome;
   // A Wayland session has no fallback: XWayland's idle time sees only the
   // input of X programs, so a compositor without the protocol is the end.
   if (Set("WAYLAND_DISPLAY") || Set("WAYLAND_SOCKET")) return WaylandIdleSource::Open(idleMs);

@@ -24,7 +24,7 @@ field() { sed -n "s/^$1: //p" <<<"$info"; }
 [[ "$(field Maintainer)" == "The Binary LED Clock authors <"*">" ]] || fail "Maintainer: $(field Maintainer)"
 # Debian 13 renamed libasound2 to libasound2t64 (which provides the old name,
 # so a package built on 12 installs there).
-for library in libc6 libx11-6 libxss1 'libasound2(t64)?'; do
+for library in libc6 libx11-6 libxss1 libsystemd0 'libasound2(t64)?'; do
   [[ ", $(field Depends) " =~ [\ ,]$library[\ ,] ]] || fail "Depends does not name $library: $(field Depends)"
 done
 

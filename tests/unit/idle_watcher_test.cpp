@@ -1,7 +1,8 @@
 // The idle watcher's rules on a scripted idle source and a scripted saver:
 // when the saver starts, that it never runs twice, not while the session is
-// inhibited, what the ends of the saver, the source and the watcher do; and
-// when an idle time that must be asked for (the X server's) is read.
+// inhibited, what the ends of the saver, the source and the watcher do; when
+// an idle time that must be asked for (the X server's) is read; and what
+// mutter's idle and user-active watches mean.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,11 +15,13 @@
 #include <vector>
 
 #include "desktop/idle/IdleClock.h"
+#include "desktop/idle/MutterWatches.h"
 #include "desktop/idle/Watcher.h"
 
 namespace {
 
 using desktop::idle::IdleClock;
+using desktop::idle::MutterWatches;
 using desktop::idle::Watcher;
 
 class ScriptedSaver : public desktop::idle::SaverProcess {
@@ -230,6 +233,55 @@ TEST(IdleClock, SmallDisagreementsOfTheTwoClocksAreNoInput) {
   EXPECT_TRUE(input.active);
   EXPECT_FALSE(input.idle);
   EXPECT_EQ(input.waitMs, 1);
+}
+
+// Mutter's watches as GNOME sends them: "fire" the idle watch (after every
+// idle period), "user" the one-shot user-active watch (the next input), and
+// the saver's end as the watcher's loop sees it, in either order with the
+// key that caused it.
+TEST(MutterWatches, EachIdleFiringIsANewIdleTimeOneUserActiveWatchAtATime) {
+  const struct {
+    const char* script;
+    const char* calls;
+    bool runs;
+    int activeWatchesAdded;
+  } cases[] = {
+      {"fire", "start ", true, 1},
+      // The key that ends the saver: mutter tells it before the saver's end
+      // is reaped, or after. Either way the next idle time starts it again.
+      {"fire user ended fire", "start start ", true, 2},
+      {"fire ended user fire", "start start ", true, 2},
+      // A click during the saver: input for mutter, which fires again after
+      // the idle time; never a second saver.
+      {"fire user fire", "start ", true, 2},
+      {"fire user fire user ended fire", "start start ", true, 3},
+      // Idle again with no input between (as mutter never fires): one watch.
+      {"fire fire", "start ", true, 1},
+      // Inhibited when the watch fires: the end of the inhibition starts it,
+      // unless input came first.
+      {"inhibit fire uninhibit", "start ", true, 1},
+      {"inhibit fire user uninhibit", "", false, 1},
+      {"inhibit fire user uninhibit fire", "start ", true, 2},
+  };
+  for (const auto& c : cases) {
+    ScriptedSaver saver;
+    Watcher watcher(saver);
+    MutterWatches watches;
+    int added = 0;
+    std::istringstream words(c.script);
+    for (std::string word; words >> word;) {
+      if (word == "fire") {
+        added += watches.IdleFired(watcher) ? 1 : 0;
+      } else if (word == "user") {
+        watches.UserActiveFired(watcher);
+      } else {
+        Send(word, watcher, saver);
+      }
+    }
+    EXPECT_EQ(saver.log, c.calls) << c.script;
+    EXPECT_EQ(watcher.SaverRuns(), c.runs) << c.script;
+    EXPECT_EQ(added, c.activeWatchesAdded) << c.script;
+  }
 }
 
 }  // namespace

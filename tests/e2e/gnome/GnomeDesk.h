@@ -1,0 +1,109 @@
+#pragma once
+// A GNOME desk for X11 programs: gnome-shell headless on Wayland with
+// XWayland, one or more virtual monitors, input through mutter's
+// RemoteDesktop D-Bus API and screenshots through org.gnome.Shell.Screenshot
+// (both need --unsafe-mode). It runs as uid 65534 in private mount, network
+// and pid namespaces under a session bus of its own, so its XWayland (":0"
+// inside) never meets the machine's other X displays and ending the desk's
+// first process ends every process of the desk. Needs root to start.
+//
+// gnome-shell starts there only with no stale /run/systemd in sight (it would
+// look for a logind seat) and with a system bus: the namespace hides
+// /run/systemd and a private dbus-daemon stands in as the system bus. It
+// starts in the Overview; the desk closes it before it is handed out.
+#include <sys/types.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "Image.h"
+#include "Process.h"
+
+namespace e2e {
+
+// A monitor in the stage's coordinates, as gnome-shell lays it out.
+struct GnomeMonitor {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
+class GnomeDesk {
+ public:
+  // Why the desk cannot run here ("" when it can): only a missing right to
+  // make it; a missing package is the test's failure.
+  static std::string Unavailable();
+  // The programs the desk needs that are not installed ("" when all are).
+  static std::string Missing();
+
+  // Starts gnome-shell with a virtual monitor of each size ("1280x720"), the
+  // first the primary, in a new folder under base; waits until the shell
+  // answers, the Overview is closed and the input client is ready. Throws
+  // std::runtime_error.
+  GnomeDesk(const std::vector<std::string>& monitorSizes, const std::string& base);
+  ~GnomeDesk();  // ends the desk and with it every process of it
+  GnomeDesk(const GnomeDesk&) = delete;
+  GnomeDesk& operator=(const GnomeDesk&) = delete;
+
+  const std::string& Folder() const { return folder_; }
+  // A folder in it that the desk's user may write (the shell's screenshots go there).
+  std::string Out() const { return folder_ + "/out"; }
+  // As gnome-shell lays them out, and which one it calls primary.
+  const std::vector<GnomeMonitor>& Monitors() const { return monitors_; }
+  int Primary() const { return primary_; }
+  void Keep() { keep_ = true; }
+
+  // Copies a program into the folder, where the desk's user may run it; its path.
+  std::string Install(const std::string& program);
+  // Starts a program inside as the desk's user, with the session's
+  // environment (WAYLAND_DISPLAY, DISPLAY and XAUTHORITY of its XWayland, the
+  // session bus) plus env; output to logName.out and .err in the folder. The
+  // Process is nsenter's, which ends with the program's status.
+  Process Start(const std::vector<std::string>& argv, const std::string& logName,
+                const EnvVars& env = {});
+  // Runs a program inside to its end; its stdout. Throws when it fails.
+  std::string Run(const std::vector<std::string>& argv,
+                  std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  // A method of the session bus through gdbus: its answer, as gdbus prints it.
+  std::string Call(const std::string& name, const std::string& path, const std::string& method,
+                   const std::vector<std::string>& arguments = {});
+  // JavaScript in the shell (org.gnome.Shell.Eval); its result as text.
+  std::string Eval(const std::string& script);
+  // Milliseconds since the last input, as mutter counts them.
+  long long IdleTime();
+
+  // The whole stage, then one monitor of it.
+  Image Shot();
+  Image Shot(int monitor);
+  // An evdev key code (30: KEY_A) pressed and released; returns once mutter
+  // has it.
+  void Key(int evdevCode);
+  void PointerBy(double dx, double dy);
+  void Click(int linuxButton);  // 272 left
+
+  // Pids (as this process sees them) of the desk's live processes, and of
+  // those among them whose first argument is program.
+  std::vector<pid_t> Processes() const;
+  std::vector<pid_t> ProcessesOf(const std::string& program) const;
+
+ private:
+  void Boot();
+  void Stop() noexcept;
+  void Input(const std::string& command);
+  std::vector<std::string> Inside(const std::vector<std::string>& argv, const EnvVars& env) const;
+
+  std::string folder_, runtime_, home_;
+  std::vector<std::string> sizes_;
+  std::vector<GnomeMonitor> monitors_;
+  int primary_ = 0;
+  Process namespace_;  // unshare, whose child is the desk's first process
+  pid_t first_ = -1;
+  std::string pidNamespace_;
+  std::string sessionBus_, xauthority_;
+  int inputFifo_ = -1;
+  int inputAcks_ = 0;
+  Process input_;
+  int logs_ = 0;
+  bool keep_ = false;
+};
+
+}  // namespace e2e
