@@ -45,7 +45,7 @@ test_packages+=(sway swaybg swayidle xwayland grim wtype libwayland-dev libwayla
 test_packages+=(gnome-shell)
 # The release packages: building them, and checking them.
 package_packages=(cmake make g++ g++-mingw-w64-x86-64 lld zip libx11-dev libxrandr-dev libxss-dev libasound2-dev
-  libsystemd-dev pkg-config dpkg-dev)
+  libsystemd-dev libwayland-dev libwayland-bin wayland-protocols pkg-config dpkg-dev)
 test_packages+=("${package_packages[@]}" unzip lintian libxml2-utils)
 # strace: the idle watcher's poll timeouts (bench/idle.sh).
 bench_packages=("${test_packages[@]}" libbenchmark-dev valgrind x11-apps gnuplot-nox strace)

@@ -43,7 +43,6 @@ std::string OwnerOf(sd_bus* bus, const char* name) {
 
 struct GnomeIdleSource::Bus {
   sd_bus* bus = nullptr;
-  std::uint32_t idleMs = 0;
   // Signals are taken only from these connections: anyone on the bus may
   // send one.
   std::string monitor, session;
@@ -157,7 +156,6 @@ struct GnomeIdleSource::Bus {
 
 std::unique_ptr<GnomeIdleSource> GnomeIdleSource::Open(std::uint32_t idleMs) {
   auto b = std::make_unique<Bus>();
-  b->idleMs = idleMs;
   if (sd_bus_open_user(&b->bus) < 0) return nullptr;
   b->monitor = OwnerOf(b->bus, kMonitor);
   if (b->monitor.empty()) return nullptr;  // not GNOME

@@ -3,8 +3,8 @@
 // idle watch after every idle period and a user-active watch once, at the
 // next input. Each firing of the idle watch is a new idle time: it comes only
 // after input and the whole time without any. So it is told as input first,
-// then idle; otherwise the key that ends a saver, reported before the saver's
-// end is seen, would leave the next idle time counted as used.
+// then idle, whatever the one-shot user-active watch told or missed (the key
+// that ends a saver may be reported before or after the saver's end is seen).
 #include "desktop/idle/Watcher.h"
 
 namespace desktop::idle {

@@ -2,22 +2,30 @@
 // A GNOME desk for X11 programs: gnome-shell headless on Wayland with
 // XWayland, one or more virtual monitors, input through mutter's
 // RemoteDesktop D-Bus API and screenshots through org.gnome.Shell.Screenshot
-// (both need --unsafe-mode). It runs as uid 65534 in private mount, network
-// and pid namespaces under a session bus of its own, so its XWayland (":0"
-// inside) never meets the machine's other X displays and ending the desk's
-// first process ends every process of the desk. Needs root to start.
+// (both need --unsafe-mode). It runs on e2e::IsolatedCompositor: as uid 65534
+// in private mount, network and pid namespaces under a session bus of its
+// own, so its XWayland (":0" inside) never meets the machine's other X
+// displays. Needs root to start.
 //
 // gnome-shell starts there only with no stale /run/systemd in sight (it would
 // look for a logind seat) and with a system bus: the namespace hides
 // /run/systemd and a private dbus-daemon stands in as the system bus. It
 // starts in the Overview; the desk closes it before it is handed out.
+//
+// Measured with gnome-shell 43.9 (Debian 12) and 48.7 (Debian 13): the same
+// start, calls and answers in both. 48 too ends during its start-up without
+// a system bus; it enables mutter's scale-monitor-framebuffer and
+// xwayland-native-scaling, which change nothing at scale 1; its shell comes
+// up in about 2.1 s, 43's in 1.8 s (start to the Overview closed).
 #include <sys/types.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Image.h"
+#include "IsolatedCompositor.h"
 #include "Process.h"
 
 namespace e2e {
@@ -44,19 +52,19 @@ class GnomeDesk {
   GnomeDesk(const GnomeDesk&) = delete;
   GnomeDesk& operator=(const GnomeDesk&) = delete;
 
-  const std::string& Folder() const { return folder_; }
+  const std::string& Folder() const { return desk_->Folder(); }
   // A folder in it that the desk's user may write (the shell's screenshots go there).
-  std::string Out() const { return folder_ + "/out"; }
+  std::string Out() const { return Folder() + "/out"; }
   // As gnome-shell lays them out, and which one it calls primary.
   const std::vector<GnomeMonitor>& Monitors() const { return monitors_; }
   int Primary() const { return primary_; }
-  void Keep() { keep_ = true; }
+  void Keep() { desk_->Keep(); }
 
   // Copies a program into the folder, where the desk's user may run it; its path.
   std::string Install(const std::string& program);
-  // Starts a program inside as the desk's user, with the session's
-  // environment (WAYLAND_DISPLAY, DISPLAY and XAUTHORITY of its XWayland, the
-  // session bus) plus env; output to logName.out and .err in the folder. The
+  // Starts a program inside as the desk's user, with the shell's environment
+  // (WAYLAND_DISPLAY, the session bus) and DISPLAY and XAUTHORITY of its
+  // XWayland, plus env; output to logName.out and .err in the folder. The
   // Process is nsenter's, which ends with the program's status.
   Process Start(const std::vector<std::string>& argv, const std::string& logName,
                 const EnvVars& env = {});
@@ -82,28 +90,23 @@ class GnomeDesk {
 
   // Pids (as this process sees them) of the desk's live processes, and of
   // those among them whose first argument is program.
-  std::vector<pid_t> Processes() const;
-  std::vector<pid_t> ProcessesOf(const std::string& program) const;
+  std::vector<pid_t> Processes() const { return desk_->Processes(); }
+  std::vector<pid_t> ProcessesOf(const std::string& program) const {
+    return desk_->ProcessesOf(program);
+  }
 
  private:
   void Boot();
-  void Stop() noexcept;
   void Input(const std::string& command);
-  std::vector<std::string> Inside(const std::vector<std::string>& argv, const EnvVars& env) const;
 
-  std::string folder_, runtime_, home_;
+  std::unique_ptr<IsolatedCompositor> desk_;
   std::vector<std::string> sizes_;
   std::vector<GnomeMonitor> monitors_;
   int primary_ = 0;
-  Process namespace_;  // unshare, whose child is the desk's first process
-  pid_t first_ = -1;
-  std::string pidNamespace_;
-  std::string sessionBus_, xauthority_;
   int inputFifo_ = -1;
   int inputAcks_ = 0;
   Process input_;
-  int logs_ = 0;
-  bool keep_ = false;
+  int shots_ = 0;
 };
 
 }  // namespace e2e

@@ -5,8 +5,8 @@ Usage: session_standin.py LOG [--signals-only]
 
 Owns org.gnome.SessionManager and answers Inhibit, Uninhibit and IsInhibited
 as gnome-session does; a change of the inhibitors is announced as
-gnome-session announces it, with InhibitorAdded or InhibitorRemoved and a
-PropertiesChanged of InhibitedActions. Mutter follows that property itself
+gnome-session 43 was seen to announce it: InhibitorAdded or InhibitorRemoved,
+then a PropertiesChanged of InhibitedActions. Mutter follows that property itself
 and holds its idle watches while idle is inhibited; --signals-only leaves the
 property's change unannounced, so that mutter does not see the inhibitor and
 only the watcher's own question keeps the saver off. Unlike gnome-session it
