@@ -13,9 +13,10 @@ if [ -r /etc/os-release ]; then
   release=$(. /etc/os-release && echo "${ID:-}-${VERSION_ID:-}")
 fi
 case "$release" in
-  debian-12) clang_runtime=libclang-rt-14-dev idle_tools=(xautolock xss-lock) ;;
-  # xautolock is gone from Debian 13; its tests skip there.
-  debian-13) clang_runtime=libclang-rt-dev idle_tools=(xss-lock) ;;
+  debian-12) clang_runtime=libclang-rt-14-dev idle_tools=(xautolock xss-lock) kde_sycoca=libkf5service-bin ;;
+  # xautolock is gone from Debian 13; its tests skip there. KWin 6 comes
+  # with KDE Frameworks 6 (kbuildsycoca6).
+  debian-13) clang_runtime=libclang-rt-dev idle_tools=(xss-lock) kde_sycoca=libkf6service-bin ;;
   *)
     echo "deps.sh: this is $release; it knows the packages of Debian 12 (bookworm) and" \
       "Debian 13 (trixie) only. Install the packages named in $0 by hand." >&2
@@ -43,9 +44,16 @@ test_packages+=(sway swaybg swayidle xwayland grim wtype libwayland-dev libwayla
 # The watcher on GNOME: gnome-shell headless (mutter's idle monitor, remote
 # desktop and screenshots over the session bus).
 test_packages+=(gnome-shell)
-# The release packages: building them, and checking them.
+# The hack on KDE Plasma's compositor: KWin with XWayland, the protocol of its
+# fake input, and the tool that lets its desktop entries authorise the rig's
+# input and screenshot clients (which reach KWin's D-Bus with python3-dbus).
+test_packages+=(kwin-wayland plasma-wayland-protocols "$kde_sycoca")
+# The release packages: building them (the idle watcher's GNOME source needs
+# libsystemd's sd-bus, its Wayland source libwayland-client and wayland-protocols'
+# XML, turned into code by wayland-scanner; both found with pkg-config), and
+# checking them.
 package_packages=(cmake make g++ g++-mingw-w64-x86-64 lld zip libx11-dev libxrandr-dev libxss-dev libasound2-dev
-  libsystemd-dev libwayland-dev libwayland-bin wayland-protocols pkg-config dpkg-dev)
+  libsystemd-dev libwayland-dev libwayland-bin wayland-protocols pkgconf dpkg-dev)
 test_packages+=("${package_packages[@]}" unzip lintian libxml2-utils)
 # strace: the idle watcher's poll timeouts (bench/idle.sh).
 bench_packages=("${test_packages[@]}" libbenchmark-dev valgrind x11-apps gnuplot-nox strace)

@@ -9,8 +9,13 @@ void PointerTrack::Start(int x, int y, Clock::time_point settled) {
   lastY_ = reportedY_ = readY_ = y;
 }
 
-void PointerTrack::Moved(int x, int y, Clock::time_point now) {
+void PointerTrack::Moved(int x, int y, Clock::time_point now, unsigned long serverTime) {
   if (!started_) return;
+  if (serverTime == 0 || serverTime != motionTime_) {
+    motionTime_ = serverTime;
+    beforeX_ = reportedX_;
+    beforeY_ = reportedY_;
+  }
   if (!Settling(now)) {
     reportedX_ += x - lastX_;
     reportedY_ += y - lastY_;
@@ -19,7 +24,11 @@ void PointerTrack::Moved(int x, int y, Clock::time_point now) {
   lastY_ = y;
 }
 
-void PointerTrack::Clicked(int x, int y) {
+void PointerTrack::Clicked(int x, int y, unsigned long serverTime) {
+  if (serverTime != 0 && serverTime == motionTime_) {
+    reportedX_ = beforeX_;
+    reportedY_ = beforeY_;
+  }
   lastX_ = x;
   lastY_ = y;
 }

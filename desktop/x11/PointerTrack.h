@@ -6,7 +6,9 @@
 //   position only while one of its windows is under the pointer (XWayland)
 //   sends a catch-up motion then, and the focus may still flip;
 // - the position a click brings along, for the same reason (over a window
-//   the compositor sent no motion for);
+//   the compositor sent no motion for), with the motion of the click's own
+//   server time (KWin sends the catch-up as an enter and a motion just before
+//   the press);
 // - a change of the monitors' layout, after which the server puts the
 //   pointer back on a monitor; its motion may come before the layout's event.
 // Every later motion is reported as the distance moved since.
@@ -25,8 +27,9 @@ class PointerTrack {
   bool Started() const { return started_; }
   bool Settling(Clock::time_point now) const { return !started_ || now < settled_; }
 
-  void Moved(int x, int y, Clock::time_point now);
-  void Clicked(int x, int y);
+  // serverTime: the event's X time (0: unknown).
+  void Moved(int x, int y, Clock::time_point now, unsigned long serverTime = 0);
+  void Clicked(int x, int y, unsigned long serverTime = 0);
   // The layout changed: what moved since the last reading is taken back, and
   // motion until settled is followed without counting.
   void Resettle(Clock::time_point settled);
@@ -42,6 +45,10 @@ class PointerTrack {
   int lastX_ = 0, lastY_ = 0;          // the latest position the server gave
   int reportedX_ = 0, reportedY_ = 0;  // what the watchdog is told
   int readX_ = 0, readY_ = 0;          // what it was told last
+  // The server time of the latest motion, and what was reported before the
+  // first motion of that time.
+  unsigned long motionTime_ = 0;
+  int beforeX_ = 0, beforeY_ = 0;
 };
 
 }  // namespace desktop::x11

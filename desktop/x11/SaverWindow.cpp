@@ -192,13 +192,14 @@ void SaverWindow::Event(const XEvent& event) {
       if (focus_.Changed(event.type == FocusIn, Clock::now())) RefocusSoon();
       break;
     case MotionNotify:
-      pointer_.Moved(event.xmotion.x_root, event.xmotion.y_root, Clock::now());
+      pointer_.Moved(event.xmotion.x_root, event.xmotion.y_root, Clock::now(), event.xmotion.time);
       break;
     case EnterNotify:
-      pointer_.Moved(event.xcrossing.x_root, event.xcrossing.y_root, Clock::now());
+      pointer_.Moved(event.xcrossing.x_root, event.xcrossing.y_root, Clock::now(),
+                     event.xcrossing.time);
       break;
     case ButtonPress:
-      pointer_.Clicked(event.xbutton.x_root, event.xbutton.y_root);
+      pointer_.Clicked(event.xbutton.x_root, event.xbutton.y_root, event.xbutton.time);
       break;
     default:
       if (randrEvent_ >= 0 && (event.type == randrEvent_ + RRScreenChangeNotify ||

@@ -216,6 +216,17 @@ TEST(PointerTrack, ReportsMovesAbsorbsSettlingAndClickJumps) {
   track.Read(x, y);
   EXPECT_EQ(x, 100);
   EXPECT_EQ(y, 100);
+
+  // The catch-up that comes just before a click, of the click's own server
+  // time (an enter and a motion), is the click's; a motion of another time is not.
+  track.Moved(1500, 200, at(910), 5000);
+  track.Moved(1501, 200, at(910), 5000);
+  track.Clicked(1501, 200, 5000);
+  EXPECT_EQ(track.X(), 100) << "the click's catch-up";
+  EXPECT_EQ(track.Y(), 100);
+  track.Moved(1502, 200, at(920), 5010);
+  track.Clicked(1502, 200, 5020);
+  EXPECT_EQ(track.X(), 101) << "a move before the click";
 }
 
 // The focus the watchdog is told of: each case is a story of the window's

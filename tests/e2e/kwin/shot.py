@@ -1,0 +1,47 @@
+# The rig's screenshots: KWin's org.kde.KWin.ScreenShot2.CaptureWorkspace, raw
+# 32-bit pixels over a pipe, written to stdout as a PPM (P6). KWin answers
+# only a program whose desktop entry names the interface in
+# X-KDE-DBUS-Restricted-Interfaces, by the path of its executable: the rig
+# runs this with a copy of python3 of its own path.
+import os
+import sys
+import threading
+
+import dbus
+
+
+def main():
+    bus = dbus.SessionBus()
+    shooter = dbus.Interface(
+        bus.get_object("org.kde.KWin", "/org/kde/KWin/ScreenShot2"), "org.kde.KWin.ScreenShot2"
+    )
+    read_end, write_end = os.pipe()
+    chunks = []
+
+    def drain():
+        with os.fdopen(read_end, "rb") as pipe:
+            chunks.append(pipe.read())
+
+    reader = threading.Thread(target=drain)
+    reader.start()
+    # include-cursor false: the saver hides the pointer; KWin would draw its own.
+    results = shooter.CaptureWorkspace({"include-cursor": False}, dbus.types.UnixFd(write_end))
+    os.close(write_end)
+    reader.join()
+    data = chunks[0]
+    width, height, stride = int(results["width"]), int(results["height"]), int(results["stride"])
+    if results.get("type", "raw") != "raw" or len(data) < stride * height:
+        sys.exit("shot: %s, %d bytes for %dx%d" % (results.get("type"), len(data), width, height))
+    # QImage's ARGB32 and RGB32 in memory on a little-endian machine: B, G, R, A.
+    out = bytearray(width * height * 3)
+    for y in range(height):
+        row = data[y * stride : y * stride + width * 4]
+        line = out[y * width * 3 : (y + 1) * width * 3]
+        line[0::3] = row[2::4]
+        line[1::3] = row[1::4]
+        line[2::3] = row[0::4]
+        out[y * width * 3 : (y + 1) * width * 3] = line
+    sys.stdout.buffer.write(b"P6\n%d %d\n255\n" % (width, height) + bytes(out))
+
+
+main()
