@@ -17,8 +17,8 @@
 # Then (t) the poll timeouts of (u) under strace, for one window, and (l) the
 # end of the idle time to the saver's first frame (bench/tools/idle_probe):
 # idle time 2 s, 10 starts per repeat, each ended by a key.
-# Then the same on GNOME and sway (bench/tools/desk_idle_bench, on the e2e
-# suites' gnome-shell and sway desks; root only), where input goes through the
+# Then the same on GNOME, KWin and sway (bench/tools/desk_idle_bench, on the
+# e2e suites' gnome-shell, kwin_wayland and sway desks; root only), where input goes through the
 # compositor and the first frame is read from the saver's window inside the
 # desk (bench/tools/frame_watch).
 # Writes IDLE.md and raw/idle_*.txt. Not a test: goals are reported, never asserted.
@@ -166,7 +166,7 @@ blc_cleanup
 # The compositors' sources, on the e2e suites' desks (root only: namespaces).
 desk_bench=$out/native/bench/desk_idle_bench
 frame_watch=$out/native/bench/frame_watch
-for desk in gnome sway; do
+for desk in gnome kwin sway; do
   : >"$work/late_$desk.txt"
   : >"$work/why_$desk.txt"
   if [[ ! -x $desk_bench || ! -x $frame_watch ]]; then
@@ -193,6 +193,7 @@ cp "$work/maps.txt" "$results/raw/idle_maps.txt"
 cp "$work/polls.txt" "$results/raw/idle_polls.txt"
 cp "$work/late.txt" "$results/raw/idle_late.txt"
 cp "$work/late_gnome.txt" "$results/raw/idle_late_gnome.txt"
+cp "$work/late_kwin.txt" "$results/raw/idle_late_kwin.txt"
 cp "$work/late_sway.txt" "$results/raw/idle_late_sway.txt"
 
 median() {  # of the numbers on stdin: median min max, or "- - -"
@@ -221,14 +222,14 @@ row() {  # label column scale format
     if (m == "-") print "—"; else printf "%.2f [%.2f–%.2f]\n", m, lo, hi}')")
   printf '| %s | %s | %s | %s | %s |\n' "$1" "${cells[@]}"
 }
-desk_row() {  # label column format: gnome w, gnome u, sway w, sway u
+desk_row() {  # label column format: gnome w, gnome u, kwin w, kwin u, sway w, sway u
   local cells=() p m lo hi
-  for p in gnomew gnomeu swayw swayu; do
+  for p in gnomew gnomeu kwinw kwinu swayw swayu; do
     read -r m lo hi <<<"$(stat_of "$p" "$2")"
     cells+=("$(awk -v m="$m" -v lo="$lo" -v hi="$hi" -v f="$3" 'BEGIN {
       if (m == "-") print "—"; else printf f " [" f "–" f "]\n", m, lo, hi}')")
   done
-  printf '| %s | %s | %s | %s | %s |\n' "$1" "${cells[@]}"
+  printf '| %s | %s | %s | %s | %s | %s | %s |\n' "$1" "${cells[@]}"
 }
 late_row() {  # source file
   local m lo hi
@@ -288,16 +289,16 @@ verdict() {  # label column scale goal: the median of (w) against an upper bound
     printf "  two wake-ups each); a poll each second would make 120\n"
   }'
   echo
-  echo "## On GNOME and sway"
+  echo "## On GNOME, KWin and sway"
   echo
   echo "The e2e suites' desks (\`bench/tools/desk_idle_bench\`): gnome-shell headless (mutter's"
-  echo "idle monitor over the session bus) and sway headless (\`ext_idle_notifier_v1\`), one"
-  echo "output of 1280x720, XWayland; the watcher alone in each window, (w) \`--idle 3600\`, (u)"
-  echo "\`--idle 14\` with the pointer moved by one pixel every 4 s through the compositor."
-  echo "Median [min–max] over the repeats; the same figures as above."
+  echo "idle monitor over the session bus), \`kwin_wayland --virtual\` and sway headless (both"
+  echo "\`ext_idle_notifier_v1\`), one output of 1280x720, XWayland; the watcher alone in each"
+  echo "window, (w) \`--idle 3600\`, (u) \`--idle 14\` with the pointer moved by one pixel every 4 s"
+  echo "through the compositor. Median [min–max] over the repeats; the same figures as above."
   echo
-  echo "| figure | GNOME (w) | GNOME (u) | sway (w) | sway (u) |"
-  echo "|---|---:|---:|---:|---:|"
+  echo "| figure | GNOME (w) | GNOME (u) | KWin (w) | KWin (u) | sway (w) | sway (u) |"
+  echo "|---|---:|---:|---:|---:|---:|---:|"
   desk_row "CPU s per minute" 3 "%.6f"
   desk_row "wake-ups per minute" 4 "%.1f"
   desk_row "peak RSS (VmHWM), KiB" 5 "%.0f"
@@ -305,7 +306,7 @@ verdict() {  # label column scale goal: the median of (w) against an upper bound
   desk_row "private, KiB" 8 "%.0f"
   desk_row "written by it (private dirty), KiB" 9 "%.0f"
   echo
-  for desk in gnome sway; do
+  for desk in gnome kwin sway; do
     [[ -s $work/why_$desk.txt ]] && echo "- $desk: not measured: $(cat "$work/why_$desk.txt")"
   done
   echo
@@ -338,14 +339,15 @@ verdict() {  # label column scale goal: the median of (w) against an upper bound
   echo "time is that plus 2 s; the first frame is the saver's look first seen on the screen"
   echo "(sampled every 2 ms). Each start is ended by a key, the next start's last input."
   echo
-  echo "On GNOME and sway the last input is a key through the compositor, timed when it has"
-  echo "it, and the first frame is the saver's look read from its own window by"
+  echo "On GNOME, KWin and sway the last input is a key through the compositor, timed as it is"
+  echo "sent (the compositor has it a little later, so these are upper bounds), and the first frame is the saver's look read from its own window by"
   echo "\`bench/tools/frame_watch\` inside the desk (the compositor shows it at its next frame)."
   echo
   echo "| source | starts | median, ms | best, ms | worst, ms | goal |"
   echo "|---|---:|---:|---:|---:|---|"
   late_row "X11 (Xvfb)" "$work/late.txt"
   late_row "GNOME (gnome-shell headless)" "$work/late_gnome.txt"
+  late_row "Wayland (KWin, kwin_wayland --virtual)" "$work/late_kwin.txt"
   late_row "Wayland (sway headless)" "$work/late_sway.txt"
 } >"$results/IDLE.md"
 log "wrote $results/IDLE.md"

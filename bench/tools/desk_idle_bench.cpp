@@ -1,8 +1,8 @@
 // The idle watcher's figures on a compositor, on the e2e suites' desks: GNOME
-// (mutter's idle monitor; tests/e2e/gnome/GnomeDesk, gnome-shell headless) or
-// sway (ext_idle_notifier_v1; tests/e2e/harness/SwayDesk, sway headless), one
-// output of 1280x720:
-//   desk_idle_bench gnome|sway HACK FRAME_WATCH WINDOW_SECONDS REPEATS STARTS
+// (mutter's idle monitor; tests/e2e/gnome/GnomeDesk, gnome-shell headless),
+// KWin or sway (ext_idle_notifier_v1; tests/e2e/kwin/KwinDesk, kwin_wayland
+// --virtual, one output; tests/e2e/harness/SwayDesk, sway headless), 1280x720:
+//   desk_idle_bench gnome|kwin|sway HACK FRAME_WATCH WINDOW_SECONDS REPEATS STARTS
 // Per repeat, each alone for the window: (w) --idle 3600 with no input, (u)
 // --idle 14 with the pointer moved by one pixel every 4 s through the
 // compositor (which tells the watcher nothing until the idle time is
@@ -10,10 +10,10 @@
 // private_kb dirty_kb status" as bench/idle.sh does (prog: the desk's name
 // and w or u), from 2 s after the start to the end of the window. Then --idle
 // 2 for STARTS starts: the last input is a key through the compositor, timed
-// when it has it; the first frame is the saver's look first read from its
-// window by FRAME_WATCH inside the desk (the same monotonic clock); prints
-// "late_ms=<ms>" per start. Needs root (the desks' namespaces). Not a test:
-// nothing is asserted.
+// as it is sent (the compositor has it a little later: an upper bound); the first frame is the
+// saver's look first read from its window by FRAME_WATCH inside the desk (the same monotonic
+// clock); prints "late_ms=<ms>" per start. Needs root (the desks' namespaces). Not a test: nothing
+// is asserted.
 #include <glob.h>
 #include <signal.h>
 #include <sys/types.h>
@@ -30,6 +30,7 @@
 
 #include "Files.h"
 #include "GnomeDesk.h"
+#include "KwinDesk.h"
 #include "Process.h"
 #include "SwayDesk.h"
 #include "Wait.h"
@@ -37,12 +38,14 @@
 namespace {
 
 using e2e::GnomeDesk;
+using e2e::KwinDesk;
 using e2e::SwayDesk;
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 
 // A key that ends the saver, through the compositor; returns once it has it.
 void Key(GnomeDesk& desk) { desk.Key(30); }  // KEY_A
+void Key(KwinDesk& desk) { desk.Key(30); }
 void Key(SwayDesk& desk) { desk.Key("a"); }
 
 long long MonotonicNs() {
@@ -168,8 +171,8 @@ void Starts(Desk& desk, const std::string& hack, const std::string& watch, int s
                  e2e::ReadFile(desk.Folder() + "/frames.err").c_str());
     return;
   }
-  Key(desk);
   long long lastInput = MonotonicNs();
+  Key(desk);
   e2e::Process watcher = desk.Start({hack, "--idle", "2"}, "starts-watcher");
   std::vector<long long> shown;
   for (int start = 0; start < starts; ++start) {
@@ -193,8 +196,8 @@ void Starts(Desk& desk, const std::string& hack, const std::string& watch, int s
     std::fflush(stdout);
     // Once it can take keys: the key that ends it is the next idle time's last input.
     std::this_thread::sleep_for(milliseconds(500));
-    Key(desk);
     lastInput = MonotonicNs();
+    Key(desk);
     if (!e2e::WaitUntil([&] { return !SaverRuns(desk, hack); }, seconds(3))) {
       std::fprintf(stderr, "desk_idle_bench: a key did not end the saver\n");
       break;
@@ -222,14 +225,16 @@ void Run(Desk& desk, const std::string& name, char** argv, int window, int repea
 
 int main(int argc, char** argv) {
   const std::string name = argc == 7 ? argv[1] : "";
-  if (name != "gnome" && name != "sway") {
-    std::fputs("usage: desk_idle_bench gnome|sway HACK FRAME_WATCH WINDOW_SECONDS REPEATS STARTS\n",
-               stderr);
+  if (name != "gnome" && name != "kwin" && name != "sway") {
+    std::fputs(
+        "usage: desk_idle_bench gnome|kwin|sway HACK FRAME_WATCH WINDOW_SECONDS REPEATS STARTS\n",
+        stderr);
     return 64;
   }
   const int window = std::atoi(argv[4]), repeats = std::atoi(argv[5]), starts = std::atoi(argv[6]);
-  const std::string why =
-      name == "gnome" ? GnomeDesk::Unavailable() + GnomeDesk::Missing() : SwayDesk::Unavailable();
+  const std::string why = name == "gnome"  ? GnomeDesk::Unavailable() + GnomeDesk::Missing()
+                          : name == "kwin" ? KwinDesk::Unavailable() + KwinDesk::Missing()
+                                           : SwayDesk::Unavailable();
   if (!why.empty()) {
     std::fprintf(stderr, "desk_idle_bench: no %s desk here: %s\n", name.c_str(), why.c_str());
     return 69;
@@ -237,6 +242,9 @@ int main(int argc, char** argv) {
   try {
     if (name == "gnome") {
       GnomeDesk desk({"1280x720"}, "/tmp");
+      Run(desk, name, argv, window, repeats, starts);
+    } else if (name == "kwin") {
+      KwinDesk desk(1, "/tmp");
       Run(desk, name, argv, window, repeats, starts);
     } else {
       SwayDesk desk({{1280, 720, 0, 0}}, "/tmp");
