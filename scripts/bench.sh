@@ -19,7 +19,7 @@
 # variants that explain the saver's CPU beside the floor (bench/profile.sh).
 # --desk adds bench/results/DESK.md: the saver on a desk of two monitors
 # against one (Xorg's dummy driver, root only), same run; --desk-only runs that alone.
-# --native-only runs parts 3 and 4, --idle-only part 4.
+# --native-only runs part 3 alone, --idle-only part 4.
 # --lag runs only bench/lag.sh: how late each new second shows (bench/results/LAG.md),
 # --window seconds per run (default 10); --before adds the hack and saver of another build.
 # BUILD_DIR picks the build folder (default build/), BENCH_RESULTS the output,
@@ -174,8 +174,11 @@ if ((desk == 2)); then
   desk_part
   exit 0
 fi
-if ((native_only)); then
-  ((native_only == 1)) && "$root/bench/native.sh" "$out" "$results" "$window" "$repeats"
+if ((native_only == 1)); then
+  "$root/bench/native.sh" "$out" "$results" "$window" "$repeats"
+  exit 0
+fi
+if ((native_only == 2)); then
   "$root/bench/idle.sh" "$out" "$results" "$window" "$repeats"
   exit 0
 fi
