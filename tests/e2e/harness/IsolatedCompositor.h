@@ -33,7 +33,8 @@ struct CompositorOptions {
   std::vector<std::string> programs;
   // The folder's prefix under base, and the name of the compositor's log.
   std::string name = "compositor";
-  // Paths covered by an empty tmpfs inside (a host's /run/systemd, say).
+  // Paths covered by an empty tmpfs inside (a host's /run/systemd, say); each
+  // must exist.
   std::vector<std::string> hidden;
   // Run as root inside, in order, before the compositor starts.
   std::vector<std::vector<std::string>> setup;

@@ -24,6 +24,7 @@ using std::chrono::seconds;
 
 constexpr uid_t kUser = 65534;
 const char kSocket[] = "wayland-blc";
+constexpr int kNoScreenshot = 3;  // shot.py's status when KWin has no ScreenShot2
 
 int Count(const std::string& text, const std::string& line) {
   int n = 0;
@@ -113,6 +114,14 @@ void KwinDesk::Boot(int outputs) {
   WriteFile(applications + "/blc-kwin-shot.desktop",
             "[Desktop Entry]\nType=Application\nName=blc-kwin-shot\nExec=" + shooter_ +
                 "\nX-KDE-DBUS-Restricted-Interfaces=org.kde.KWin.ScreenShot2\n");
+  // KDE Frameworks 6 index only the applications an XDG menu takes in, and
+  // this desk has none (Plasma's own comes with plasma-workspace).
+  const std::string menus = Folder() + "/.config/menus";
+  Run({"mkdir", "-p", menus});
+  WriteFile(menus + "/applications.menu",
+            "<!DOCTYPE Menu PUBLIC \"-//freedesktop//DTD Menu 1.0//EN\"\n"
+            " \"http://www.freedesktop.org/standards/menu-spec/menu-1.0.dtd\">\n"
+            "<Menu><Name>Applications</Name><DefaultAppDirs/><Include><All/></Include></Menu>\n");
   Run({Sycoca()}, seconds(60));
 
   // The input device lives as long as the desk; its commands go through a
@@ -133,6 +142,16 @@ void KwinDesk::Boot(int outputs) {
   if (!ready) {
     throw std::runtime_error("kwin desk: the input client did not start: " +
                              ReadFile(Folder() + "/input.err"));
+  }
+
+  // A first shot, which also tells whether there can be any.
+  SpawnOptions probe;
+  probe.argv = desk_->Inside({shooter_, shotScript_}, {});
+  probe.stderrPath = Folder() + "/shot-probe.err";
+  const int shot = RunToEnd(probe, seconds(20));
+  shoots_ = shot != kNoScreenshot;
+  if (shot != 0 && shoots_) {
+    throw std::runtime_error("kwin desk: no screenshot: " + ReadFile(probe.stderrPath));
   }
 
   // KWin's outputs as XWayland reports them, left to right.

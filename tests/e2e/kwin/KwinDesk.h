@@ -60,6 +60,9 @@ class KwinDesk {
     return desk_->Run(argv, timeout);
   }
 
+  // Whether KWin offers ScreenShot2: KWin 6 only while it composites with
+  // OpenGL, which its virtual backend does only on a DRM node.
+  bool Shoots() const { return shoots_; }
   // The output as KWin composes it now, without the pointer.
   Image Shot(int output);
   // A Linux key code (30: a, 1: Escape) pressed and released.
@@ -81,6 +84,7 @@ class KwinDesk {
   int primary_ = -1;
   std::string version_;
   std::string shooter_, shotScript_;
+  bool shoots_ = true;
   int inputFifo_ = -1;
   int inputAcks_ = 0;
   Process input_;

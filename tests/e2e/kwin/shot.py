@@ -10,10 +10,16 @@ import threading
 import dbus
 
 
+# The exit status when KWin has no ScreenShot2 (KWin 6 offers it only while it
+# composites with OpenGL, which needs a DRM node).
+NO_SCREENSHOT = 3
+
+
 def main():
     bus = dbus.SessionBus()
     shooter = dbus.Interface(
-        bus.get_object("org.kde.KWin", "/org/kde/KWin/ScreenShot2"), "org.kde.KWin.ScreenShot2"
+        bus.get_object("org.kde.KWin", "/org/kde/KWin/ScreenShot2", introspect=False),
+        "org.kde.KWin.ScreenShot2",
     )
     read_end, write_end = os.pipe()
     chunks = []
@@ -24,9 +30,16 @@ def main():
 
     reader = threading.Thread(target=drain)
     reader.start()
-    # include-cursor false: the saver hides the pointer; KWin would draw its own.
-    results = shooter.CaptureWorkspace({"include-cursor": False}, dbus.types.UnixFd(write_end))
-    os.close(write_end)
+    try:
+        # include-cursor false: the saver hides the pointer; KWin would draw its own.
+        options = dbus.Dictionary({"include-cursor": False}, signature="sv")
+        results = shooter.CaptureWorkspace(options, dbus.types.UnixFd(write_end))
+    except dbus.exceptions.DBusException as error:
+        missing = error.get_dbus_name() == "org.freedesktop.DBus.Error.UnknownObject"
+        print("shot: %s" % error, file=sys.stderr)
+        sys.exit(NO_SCREENSHOT if missing else 1)
+    finally:
+        os.close(write_end)  # the reader's end of file
     reader.join()
     data = chunks[0]
     width, height, stride = int(results["width"]), int(results["height"]), int(results["stride"])
