@@ -1,17 +1,24 @@
 // The Linux program: the X11 backend hosting Form1 where XScreenSaver asks,
 // or running it as the saver on its own (--saver), or the watcher that starts
 // that saver when the session is idle (--idle).
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "app/AppInfo.h"
 #include "app/Form1.h"
-#include "desktop/idle/Watch.h"
+#include "desktop/idle/ProgramPath.h"
 #include "desktop/x11/Options.h"
 #include "desktop/x11/Run.h"
 #include "hack/Version.h"
+
+using desktop::idle::kIdleWatcher;
+using desktop::idle::ProgramBesideThis;
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
@@ -31,9 +38,14 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (options.mode == desktop::x11::Mode::Idle) {
-    std::vector<std::string> saver = {"--saver"};
-    if (!options.chime.empty()) saver.insert(saver.end(), {"--chime", options.chime});
-    return desktop::idle::Watch(options.idleSeconds, saver);
+    // The watcher beside this program (hack/idle_main.cpp), with the same
+    // command line and process: it waits for hours, so it is built without
+    // the drawing, the sound and the form, and their libraries stay unloaded.
+    const std::string watcher = ProgramBesideThis(kIdleWatcher);
+    execv(watcher.c_str(), argv);
+    std::fprintf(stderr, "binaryledclock: cannot start the idle watcher %s: %s\n", watcher.c_str(),
+                 std::strerror(errno));
+    return 1;
   }
   // The saver on its own raises Load, with Form1's start-up and watchdog; in
   // a host's window or one of its own it raises LoadHosted.

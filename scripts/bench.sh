@@ -7,14 +7,19 @@
 #     program bench/floor/floor.cpp, (c) xclock -digital -update 1;
 #  3. the Linux hack natively on Xvfb, beside its Xlib floor and xclock, and
 #     the hack on its own (--saver) against it hosted (--root) in the same run
-#     (bench/native.sh, bench/results/NATIVE.md).
+#     (bench/native.sh, bench/results/NATIVE.md);
+#  4. the idle watcher (--idle) on Xvfb: CPU, wake-ups and memory while it
+#     waits, and the end of the idle time to the first frame (bench/idle.sh,
+#     bench/results/IDLE.md).
 # Not a test: goals are reported, never asserted.
 # Usage: scripts/bench.sh [--quick] [--window SECONDS] [--repeats N] [--no-build] [--profile]
-#                         [--native-only] [--desk | --desk-only] [--lag [--before BUILD_DIR]]
+#                         [--native-only] [--idle-only] [--desk | --desk-only]
+#                         [--lag [--before BUILD_DIR]]
 # --profile adds bench/results/PROFILE.md: the calls and the CPU of floor
 # variants that explain the saver's CPU beside the floor (bench/profile.sh).
 # --desk adds bench/results/DESK.md: the saver on a desk of two monitors
 # against one (Xorg's dummy driver, root only), same run; --desk-only runs that alone.
+# --native-only runs part 3 alone, --idle-only part 4.
 # --lag runs only bench/lag.sh: how late each new second shows (bench/results/LAG.md),
 # --window seconds per run (default 10); --before adds the hack and saver of another build.
 # BUILD_DIR picks the build folder (default build/), BENCH_RESULTS the output,
@@ -43,7 +48,8 @@ while (($#)); do
     --desk-only) desk=2 ;;
     --lag) lag=1 ;;
     --before) before=$2; shift ;;
-    -h | --help) sed -n '2,18p' "$0"; exit 0 ;;
+    --idle-only) native_only=2 ;;
+    -h | --help) sed -n '2,23p' "$0"; exit 0 ;;
     *) echo "bench: unknown option $1" >&2; exit 64 ;;
   esac
   shift
@@ -90,6 +96,7 @@ if ((lag)); then
 fi
 needs=("$bin/tick_counts" "$bin/tick_bench" "$bin/frame_probe" "$floor")
 ((desk == 2)) && needs=("$bin/frame_probe")
+((native_only)) && needs=()  # bench/native.sh and bench/idle.sh name what they miss
 for need in "${needs[@]}"; do
   [[ -x $need ]] || { echo "bench: missing $need (build first)" >&2; exit 1; }
 done
@@ -167,8 +174,12 @@ if ((desk == 2)); then
   desk_part
   exit 0
 fi
-if ((native_only)); then
+if ((native_only == 1)); then
   "$root/bench/native.sh" "$out" "$results" "$window" "$repeats"
+  exit 0
+fi
+if ((native_only == 2)); then
+  "$root/bench/idle.sh" "$out" "$results" "$window" "$repeats"
   exit 0
 fi
 
@@ -350,6 +361,8 @@ if ((profile)) && [[ -f $scr ]]; then
 fi
 log "native: the Linux hack"
 "$root/bench/native.sh" "$out" "$results" "$window" "$repeats"
-log "done: $results/RESULTS.md, $results/NATIVE.md"
+log "idle: the watcher"
+"$root/bench/idle.sh" "$out" "$results" "$window" "$repeats"
+log "done: $results/RESULTS.md, $results/NATIVE.md, $results/IDLE.md"
 ((desk)) && desk_part
 exit 0

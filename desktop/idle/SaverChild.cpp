@@ -7,9 +7,10 @@
 
 #include <cerrno>
 #include <chrono>
-#include <climits>
 #include <cstdio>
 #include <utility>
+
+#include "desktop/idle/ProgramPath.h"
 
 namespace desktop::idle {
 
@@ -18,13 +19,6 @@ namespace {
 // The saver ends within milliseconds of SIGTERM; one stuck in a device or a
 // dead display's connection gets this long before SIGKILL.
 constexpr std::chrono::milliseconds kStopWait{3000};
-
-// This program's own file, by its path, so that a process list shows it.
-std::string SelfPath() {
-  char path[PATH_MAX];
-  const ssize_t size = readlink("/proc/self/exe", path, sizeof path - 1);
-  return size > 0 ? std::string(path, static_cast<std::size_t>(size)) : "binaryledclock";
-}
 
 }  // namespace
 
@@ -37,9 +31,14 @@ SaverChild::~SaverChild() {
 
 bool SaverChild::Start() {
   if (pid_ > 0) return true;
-  const std::string self = SelfPath();
+  // By its path, so that a process list shows it as the user's own command.
+  const std::string saver = ProgramBesideThis(kSaverProgram);
+  if (saver.empty()) {
+    std::fprintf(stderr, "binaryledclock: cannot find the saver\n");
+    return false;
+  }
   std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(self.c_str()));
+  argv.push_back(const_cast<char*>(saver.c_str()));
   for (std::string& arg : args_) argv.push_back(arg.data());
   argv.push_back(nullptr);
   const pid_t watcher = getpid();
@@ -55,7 +54,7 @@ bool SaverChild::Start() {
     // gone before the prctl shows in the parent's pid after it.
     if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != watcher) _exit(127);
     sigprocmask(SIG_SETMASK, &childMask_, nullptr);
-    execv("/proc/self/exe", argv.data());
+    execv(saver.c_str(), argv.data());
     _exit(127);
   }
   pid_ = pid;

@@ -1,5 +1,5 @@
 #pragma once
-// The saver as a child process: this same program, run again with --saver.
+// The saver as a child process: the hack beside the watcher, run with --saver.
 #include <signal.h>
 #include <sys/types.h>
 

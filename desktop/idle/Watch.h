@@ -6,7 +6,7 @@
 
 namespace desktop::idle {
 
-// Waits for idle times of `seconds` and starts this program with `saverArgs`
+// Waits for idle times of `seconds` and starts the hack with `saverArgs`
 // at each. Returns the exit status (1 when there is no source, or it went
 // away); on SIGTERM or SIGINT it stops the saver and dies by that signal.
 int Watch(unsigned seconds, const std::vector<std::string>& saverArgs);

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Checks the Debian package: check_deb.sh DEB VERSION LICENSE FACE_TEST [HOSTS_TEST...]
 #   its control fields (name, version, amd64, x11, Suggests xscreensaver, the
-#   libraries the hack links as Depends); exactly the hack, its settings file,
-#   its desktop entry, the watcher's autostart entry (nothing in /etc/xdg/autostart),
-#   its manual page, the copyright and the changelog, owned
+#   libraries the hack links as Depends); exactly the hack, its idle watcher, its
+#   settings file, its desktop entry, the watcher's autostart entry (nothing in
+#   /etc/xdg/autostart), its manual page, the copyright and the changelog, owned
 #   by root; no lintian error or warning; and, unpacked into a temporary root,
 #   the settings file parses as XML, the desktop entries validate, the manual
 #   page renders without a warning, the copyright holds LICENSE, the hack
@@ -33,6 +33,7 @@ done
 
 expected="lrwxrwxrwx root/root ./usr/bin/binaryledclock
 -rwxr-xr-x root/root ./usr/libexec/xscreensaver/binaryledclock
+-rwxr-xr-x root/root ./usr/libexec/xscreensaver/binaryledclock-idle
 -rw-r--r-- root/root ./usr/share/applications/screensavers/binaryledclock.desktop
 -rw-r--r-- root/root ./usr/share/binaryledclock/binaryledclock-idle.desktop
 -rw-r--r-- root/root ./usr/share/doc/binaryledclock/changelog.gz

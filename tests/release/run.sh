@@ -46,8 +46,10 @@ deb=$runs/a/dist/binaryledclock_${version}_amd64.deb
 # The package's files under each host (Xfce's skips where the release lacks it).
 hosts_tests=("$out/native/tests/e2e/hack_hosts_e2e_tests" "$out/native/tests/e2e/hack_xfce_e2e_tests")
 if [ -f "$deb" ]; then
-  dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/libexec/xscreensaver/binaryledclock |
-    cmp - "$out/linux/binaryledclock" || { echo "FAIL: the .deb's hack is not the one tested" >&2; exit 1; }
+  for program in binaryledclock binaryledclock-idle; do
+    dpkg-deb --fsys-tarfile "$deb" | tar -xO "./usr/libexec/xscreensaver/$program" |
+      cmp - "$out/linux/$program" || { echo "FAIL: the .deb's $program is not the one tested" >&2; exit 1; }
+  done
   "$here/check_deb.sh" "$deb" "$version" "$root/LICENSE" "$out/native/tests/release/deb_face_test" \
     "${hosts_tests[@]}"
   "$here/check_readme.py" selftest "$deb"

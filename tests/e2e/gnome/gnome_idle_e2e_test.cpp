@@ -79,6 +79,7 @@ class GnomeIdle : public ::testing::Test {
   GnomeDesk& Open(const std::vector<std::string>& sizes) {
     desk_ = std::make_unique<GnomeDesk>(sizes, "/tmp");
     hack_ = desk_->Install(BLC_HACK_PATH);
+    desk_->Install(BLC_HACK_PATH "-idle");  // the watcher --idle becomes, beside it
     return *desk_;
   }
 

@@ -49,6 +49,7 @@ class Kwin : public ::testing::Test {
     desk_ = std::make_unique<KwinDesk>(2, "/tmp");
     std::printf("[kwin] KWin %s\n", desk_->Version().c_str());
     hack_ = desk_->Install(HackPath());
+    desk_->Install(HackPath() + std::string("-idle"));  // the watcher --idle becomes, beside it
   }
 
   void TearDown() override {

@@ -44,6 +44,7 @@ class SwaySaver : public SwayTest {
   SwayDesk& Desk(const std::vector<SwayOutput>& outputs, int primary) {
     SwayDesk& desk = Open(outputs);
     hack_ = desk.Install(HackPath());
+    desk.Install(HackPath() + std::string("-idle"));  // the watcher --idle becomes, beside it
     desk.SetPrimary(primary);
     return desk;
   }
