@@ -106,6 +106,7 @@ void KwinDesk::Boot(int outputs) {
   CopyFile("/usr/bin/python3", shooter_);
   chmod(shooter_.c_str(), 0755);
   shotScript_ = Install(BLC_KWIN_SHOT);
+  xshot_ = Install(BLC_KWIN_XSHOT);
   const std::string applications = Folder() + "/.local/share/applications";
   Run({"mkdir", "-p", applications});
   WriteFile(applications + "/blc-kwin-input.desktop",
@@ -180,8 +181,7 @@ KwinDesk::~KwinDesk() {
   input_.WaitExit(seconds(2));
 }
 
-Image KwinDesk::Shot(int output) {
-  const Image all = ReadPpm(Run({shooter_, shotScript_}));
+Image KwinDesk::OutputOf(const Image& all, int output) const {
   const KwinOutput& o = outputs_.at(static_cast<std::size_t>(output));
   if (all.width < o.x + o.width || all.height < o.y + o.height) {
     throw std::runtime_error("kwin desk: the workspace is " + std::to_string(all.width) + "x" +
@@ -189,6 +189,10 @@ Image KwinDesk::Shot(int output) {
   }
   return Crop(all, o.x, o.y, o.width, o.height);
 }
+
+Image KwinDesk::Shot(int output) { return OutputOf(ReadPpm(Run({shooter_, shotScript_})), output); }
+
+Image KwinDesk::XShot(int output) { return OutputOf(ReadPpm(Run({xshot_})), output); }
 
 void KwinDesk::Input(const std::string& command) {
   const std::string line = command + "\n";

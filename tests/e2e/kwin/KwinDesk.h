@@ -65,6 +65,11 @@ class KwinDesk {
   bool Shoots() const { return shoots_; }
   // The output as KWin composes it now, without the pointer.
   Image Shot(int output);
+  // The output as XWayland's windows make it: each viewable top-level's own
+  // contents, bottom to top in X's stacking, on grey
+  // (128) where none is. What KWin was given
+  // to show there, on any KWin, but not proof that it shows it.
+  Image XShot(int output);
   // A Linux key code (30: a, 1: Escape) pressed and released.
   void Key(int linuxKey);
   void PointerBy(int dx, int dy);
@@ -78,12 +83,14 @@ class KwinDesk {
  private:
   void Boot(int outputs);
   void Input(const std::string& command);
+  // That output's part of a picture of the whole layout.
+  Image OutputOf(const Image& all, int output) const;
 
   std::unique_ptr<IsolatedCompositor> desk_;
   std::vector<KwinOutput> outputs_;
   int primary_ = -1;
   std::string version_;
-  std::string shooter_, shotScript_;
+  std::string shooter_, shotScript_, xshot_;
   bool shoots_ = true;
   int inputFifo_ = -1;
   int inputAcks_ = 0;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -96,51 +97,83 @@ class Kwin : public ::testing::Test {
     return false;
   }
 
-  // The clock on KWin's primary and nothing else lit on any output.
-  void ExpectShown() {
+  // What is wrong with the outputs as shot gives them: the clock on KWin's
+  // primary and nothing else lit on any output ("" when nothing is).
+  std::string ProblemIn(const std::function<Image(int)>& shot) {
     KwinDesk& desk = *desk_;
     const int primary = desk.Primary();
-    ASSERT_GE(primary, 0) << "KWin flags no RandR primary";
-    if (!CanLook()) {
-      // Then at least the keyboard: a key sent before the saver has it goes nowhere.
-      std::string focused;
-      EXPECT_TRUE(WaitUntil(
-          [&] {
-            focused = desk.Run({"sh", "-c", "xprop -id \"$(xdotool getwindowfocus)\" WM_CLASS"});
-            return focused.find("\"BinaryLedClock\"") != std::string::npos;
-          },
-          seconds(10), milliseconds(50)))
-          << "the saver never had the focus: " << focused;
-      return;
-    }
     const KwinOutput& on = desk.Outputs()[primary];
     const LampPanel panel(on.width, on.height, 1.0);
+    const ClockTime before = LocalNow();
+    const Image seen = shot(primary);
+    const std::optional<ClockTime> shown = panel.Read(seen);
+    if (!shown || !ShowsTimeBetween(*shown, before, LocalNow())) {
+      return "the primary shows " + (shown ? shown->Text() : std::string("no clock")) +
+             ", the clock says " + before.Text();
+    }
+    std::string first;
+    if (panel.LitPixelsOutside(seen, 3, &first) > 0) {
+      return "the primary is lit outside the panel: " + first;
+    }
+    for (int other = 0; other < static_cast<int>(desk.Outputs().size()); ++other) {
+      if (other != primary && PixelsNot(shot(other), Rgb{0, 0, 0}, &first) > 0) {
+        return "output " + std::to_string(other) + " is not black: " + first;
+      }
+    }
+    return "";
+  }
+
+  // The saver's window as KWin's X window manager has it: the keyboard's
+  // focus, the active window and the top of its X clients' stacking ("" when so).
+  std::string ProblemInStacking() {
+    KwinDesk& desk = *desk_;
+    const std::string focus = desk.Run({"xdotool", "getwindowfocus"});
+    const std::string classes =
+        desk.Run({"sh", "-c", "xprop -id \"$(xdotool getwindowfocus)\" WM_CLASS"});
+    if (classes.find("\"BinaryLedClock\"") == std::string::npos) {
+      return "the focus is not the saver's: " + classes;
+    }
+    const unsigned long focused = std::strtoul(focus.c_str(), nullptr, 10);
+    const std::string root =
+        desk.Run({"xprop", "-root", "_NET_ACTIVE_WINDOW", "_NET_CLIENT_LIST_STACKING"});
+    // "_NET_ACTIVE_WINDOW(WINDOW): window id # 0x400004" and the stacking,
+    // bottom first, "…: window id # 0x400004, 0x600003".
+    const std::size_t active = root.find("_NET_ACTIVE_WINDOW(WINDOW): window id # ");
+    const std::size_t stacking = root.find("_NET_CLIENT_LIST_STACKING(WINDOW): window id # ");
+    if (active == std::string::npos || stacking == std::string::npos) return "KWin says " + root;
+    const unsigned long activeId =
+        std::strtoul(root.c_str() + root.find('#', active) + 1, nullptr, 16);
+    const std::size_t line = root.find('\n', stacking);
+    const std::string list = root.substr(stacking, line - stacking);
+    const std::size_t comma = list.rfind(',');
+    const unsigned long topId = std::strtoul(
+        list.c_str() + (comma == std::string::npos ? list.find('#') : comma) + 1, nullptr, 16);
+    if (activeId != focused || topId != focused) {
+      return "the saver's window " + std::to_string(focused) + " is not active and on top: " + root;
+    }
+    return "";
+  }
+
+  // The clock on KWin's primary and nothing else lit on any output: in what
+  // the X windows give KWin to show, on every KWin, and in what KWin shows
+  // where it offers screenshots.
+  void ExpectShown() {
+    KwinDesk& desk = *desk_;
+    ASSERT_GE(desk.Primary(), 0) << "KWin flags no RandR primary";
     std::string problem = "nothing read";
-    const bool ok = WaitUntil(
-        [&] {
-          const ClockTime before = LocalNow();
-          const Image shot = desk.Shot(primary);
-          const std::optional<ClockTime> shown = panel.Read(shot);
-          if (!shown || !ShowsTimeBetween(*shown, before, LocalNow())) {
-            problem = "the primary shows " + (shown ? shown->Text() : std::string("no clock")) +
-                      ", the clock says " + before.Text();
-            return false;
-          }
-          std::string first;
-          if (panel.LitPixelsOutside(shot, 3, &first) > 0) {
-            problem = "the primary is lit outside the panel: " + first;
-            return false;
-          }
-          for (int other = 0; other < static_cast<int>(desk.Outputs().size()); ++other) {
-            if (other != primary && PixelsNot(desk.Shot(other), Rgb{0, 0, 0}, &first) > 0) {
-              problem = "output " + std::to_string(other) + " is not black: " + first;
-              return false;
-            }
-          }
-          return true;
-        },
-        seconds(10), milliseconds(50));
-    EXPECT_TRUE(ok) << problem;
+    // A key sent before the saver has the focus goes nowhere: waited for.
+    EXPECT_TRUE(WaitUntil([&] { return (problem = ProblemInStacking()).empty(); }, seconds(10),
+                          milliseconds(50)))
+        << problem;
+    EXPECT_TRUE(WaitUntil(
+        [&] { return (problem = ProblemIn([&](int o) { return desk.XShot(o); })).empty(); },
+        seconds(10), milliseconds(50)))
+        << "in the X windows' picture: " << problem;
+    if (!CanLook()) return;
+    EXPECT_TRUE(WaitUntil(
+        [&] { return (problem = ProblemIn([&](int o) { return desk.Shot(o); })).empty(); },
+        seconds(10), milliseconds(50)))
+        << "in KWin's screenshot: " << problem;
   }
 
   // Waits for each start after the idle time, shows it, proves on the first
