@@ -86,14 +86,16 @@ class Kwin : public ::testing::Test {
   }
 
   // Whether the desk can show what KWin composes. KWin 6 offers no
-  // screenshots here (no DRM node, so no OpenGL); KWin 5 must.
+  // screenshots here (no DRM render node, so no OpenGL); KWin 5 must.
   bool CanLook() {
     KwinDesk& desk = *desk_;
     if (desk.Shoots()) return true;
     EXPECT_GE(std::atoi(desk.Version().c_str()), 6)
         << "KWin " << desk.Version() << " offers no ScreenShot2";
-    std::printf("[kwin] KWin %s offers no ScreenShot2 without OpenGL: pictures not checked\n",
-                desk.Version().c_str());
+    std::printf(
+        "[kwin] KWin %s offers no ScreenShot2 without OpenGL: only the X windows' picture "
+        "checked\n",
+        desk.Version().c_str());
     return false;
   }
 
