@@ -228,12 +228,26 @@ TEST_F(Kwin, TheRigsInputReachesAnXClientItsShotsShowEachOutputAndItLeavesNothin
     EXPECT_EQ(shot.width, KwinDesk::kWidth);
     EXPECT_EQ(shot.height, KwinDesk::kHeight);
   }
+  // The X windows' picture is grey where no window is, so an output the
+  // saver leaves uncovered fails its black; a window shows where it is.
+  const Rgb uncovered{128, 128, 128};
+  std::string first;
+  for (int output = 0; output < 2; ++output) {
+    const Image shot = desk.XShot(output);
+    EXPECT_EQ(shot.width, KwinDesk::kWidth);
+    EXPECT_EQ(shot.height, KwinDesk::kHeight);
+    EXPECT_EQ(PixelsNot(shot, uncovered, &first), 0) << "output " << output << ": " << first;
+  }
   Process xev = desk.Start({"xev", "-name", "blc-rig", "-geometry", "1280x720+0+0"}, "xev");
   const std::string log = desk.Folder() + "/xev.out";
   // KWin gives a new window the focus.
   ASSERT_TRUE(
       WaitUntil([&] { return ReadFile(log).find("FocusIn") != std::string::npos; }, seconds(10)))
       << ReadFile(log);
+  EXPECT_TRUE(WaitUntil([&] { return PixelsNot(desk.XShot(0), uncovered, &first) > 0; }, seconds(5),
+                        milliseconds(50)))
+      << "xev's window is not in the X windows' picture";
+  EXPECT_EQ(PixelsNot(desk.XShot(1), uncovered, &first), 0) << "output 1: " << first;
   // KWin's pointer starts in the middle of an output: a width to the left
   // is on the first one, under the window, wherever it started. KWin lets
   // pointer events reach a new window only once it is shown: moved until one does.
