@@ -3,7 +3,8 @@
 // backend with XWayland, side-by-side outputs of one size, on an
 // IsolatedCompositor. Input goes through KWin (org_kde_kwin_fake_input), so
 // it resets KWin's idle time as a person's does; screenshots come from
-// org.kde.KWin.ScreenShot2. Both are offered only to programs that desktop
+// org.kde.KWin.ScreenShot2 where KWin has it, and on any KWin from the X
+// windows' own contents. Both are offered only to programs that desktop
 // entries in the user's applications folder name, which the desk writes.
 // Needs root to start.
 #include <sys/types.h>
