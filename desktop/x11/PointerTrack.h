@@ -8,7 +8,10 @@
 // - the position a click brings along, for the same reason (over a window
 //   the compositor sent no motion for), with the motion of the click's own
 //   server time (KWin sends the catch-up as an enter and a motion just before
-//   the press);
+//   the press; under load the press may be stamped a millisecond later, or
+//   come in a later read of the connection: a motion read together with the
+//   press right after it is taken back too, and the latest motions count only from the
+//   reading after the one they came before);
 // - a change of the monitors' layout, after which the server puts the
 //   pointer back on a monitor; its motion may come before the layout's event.
 // - a pointer device that appears (XWayland's, once the compositor's seat
@@ -34,14 +37,17 @@ class PointerTrack {
   bool Started() const { return started_; }
   bool Settling(Clock::time_point now) const { return !started_ || now < settled_; }
 
-  // serverTime: the event's X time (0: unknown).
-  void Moved(int x, int y, Clock::time_point now, unsigned long serverTime = 0);
+  // serverTime: the event's X time (0: unknown); pressNext: the next event,
+  // read with it, is a press.
+  void Moved(int x, int y, Clock::time_point now, unsigned long serverTime = 0,
+             bool pressNext = false);
   void Clicked(int x, int y, unsigned long serverTime = 0);
   // The layout changed: what moved since the last reading is taken back, and
   // motion until settled is followed without counting.
   void Resettle(Clock::time_point settled);
 
-  // The position to report; remembered as the last reading.
+  // The position to report; remembered as the last reading. Motions of the
+  // latest server time that came since the last reading are not in it yet.
   void Read(int& x, int& y);
   int X() const { return reportedX_; }
   int Y() const { return reportedY_; }
@@ -56,6 +62,9 @@ class PointerTrack {
   // first motion of that time.
   unsigned long motionTime_ = 0;
   int beforeX_ = 0, beforeY_ = 0;
+  bool unread_ = false;     // motions of that time came after the last reading
+  bool told_ = false;       // the watchdog has been told of them
+  bool pressNext_ = false;  // the latest motion was read with the press after it
 };
 
 }  // namespace desktop::x11

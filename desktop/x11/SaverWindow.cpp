@@ -225,11 +225,12 @@ void SaverWindow::Event(const XEvent& event) {
       if (focus_.Changed(event.type == FocusIn, Clock::now())) RefocusSoon();
       break;
     case MotionNotify:
-      pointer_.Moved(event.xmotion.x_root, event.xmotion.y_root, Clock::now(), event.xmotion.time);
+      pointer_.Moved(event.xmotion.x_root, event.xmotion.y_root, Clock::now(), event.xmotion.time,
+                     PressQueuedNext());
       break;
     case EnterNotify:
       pointer_.Moved(event.xcrossing.x_root, event.xcrossing.y_root, Clock::now(),
-                     event.xcrossing.time);
+                     event.xcrossing.time, PressQueuedNext());
       break;
     case ButtonPress:
       pointer_.Clicked(event.xbutton.x_root, event.xbutton.y_root, event.xbutton.time);
@@ -249,6 +250,14 @@ void SaverWindow::Event(const XEvent& event) {
       }
       break;
   }
+}
+
+bool SaverWindow::PressQueuedNext() {
+  // Only what was read already: XPeekEvent waits for nothing then.
+  if (QLength(display_) == 0) return false;
+  XEvent next;
+  XPeekEvent(display_, &next);
+  return next.type == ButtonPress;
 }
 
 void SaverWindow::Key(const XKeyEvent& key) {

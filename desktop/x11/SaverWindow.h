@@ -41,6 +41,9 @@ class SaverWindow final : public OwnWindow, public SaverInput {
   // The covers first, so that the window is mapped above them.
   void ShowWindow(bool shown) override;
   void Event(const XEvent& event) override;
+  // Whether the next event already read is a press: a motion just before it
+  // is the press's catch-up.
+  bool PressQueuedNext();
   Window Canvas() const override { return canvas_ != None ? canvas_ : window_; }
 
   // XInput's device hierarchy, watched for a pointer device that appears.

@@ -228,6 +228,8 @@ TEST(PointerTrack, ReportsMovesAbsorbsSettlingAndClickJumps) {
   // layout's event, is taken back to the last reading and not counted.
   int x = 0, y = 0;
   track.Read(x, y);
+  EXPECT_EQ(x, 101) << "the latest motion is told from the reading after it";
+  track.Read(x, y);
   EXPECT_EQ(x, 100);
   EXPECT_EQ(y, 99);
   track.Moved(1023, 299, at(600));
@@ -240,6 +242,8 @@ TEST(PointerTrack, ReportsMovesAbsorbsSettlingAndClickJumps) {
   EXPECT_EQ(x, 100);
   EXPECT_EQ(y, 99);
   track.Moved(1279, 300, at(900));  // settled again: one pixel down counts
+  track.Read(x, y);
+  EXPECT_EQ(y, 99) << "its press may still come: counted from the next reading";
   track.Read(x, y);
   EXPECT_EQ(x, 100);
   EXPECT_EQ(y, 100);
@@ -254,6 +258,54 @@ TEST(PointerTrack, ReportsMovesAbsorbsSettlingAndClickJumps) {
   track.Moved(1502, 200, at(920), 5010);
   track.Clicked(1502, 200, 5020);
   EXPECT_EQ(track.X(), 101) << "a move before the click";
+
+  // Under load the server writes the catch-up and the press apart, and the
+  // watchdog may read between them: the catch-up is not told before the
+  // reading after it, by which time its press has taken it back.
+  track.Read(x, y);
+  EXPECT_EQ(x, 100) << "the move before the click, told at the next reading";
+  track.Read(x, y);
+  EXPECT_EQ(x, 101);
+  track.Moved(700, 500, at(930), 6000);  // the enter and the motion
+  track.Moved(700, 500, at(930), 6000);
+  track.Read(x, y);
+  EXPECT_EQ(x, 101) << "read between the catch-up and its press";
+  EXPECT_EQ(y, 100);
+  track.Clicked(700, 500, 6000);
+  track.Read(x, y);
+  EXPECT_EQ(x, 101) << "the press came after the reading";
+  EXPECT_EQ(y, 100);
+  // With no press the move is told at the next reading, and nothing of it
+  // twice; a motion of the same time after a reading waits for the next.
+  track.Moved(701, 500, at(940), 6010);
+  track.Read(x, y);
+  EXPECT_EQ(x, 101);
+  track.Moved(702, 500, at(940), 6010);
+  track.Read(x, y);
+  EXPECT_EQ(x, 101);
+  track.Read(x, y);
+  EXPECT_EQ(x, 103);
+  track.Read(x, y);
+  EXPECT_EQ(x, 103);
+  // A press of that time after its motion was told is no catch-up: taking the
+  // motion back then would be a move of its own.
+  track.Clicked(702, 500, 6010);
+  track.Read(x, y);
+  EXPECT_EQ(x, 103) << "a told motion taken back";
+
+  // The press stamped a millisecond after its catch-up, read with it.
+  track.Moved(300, 100, at(950), 7000);        // the enter
+  track.Moved(300, 100, at(950), 7000, true);  // the motion, the press next
+  track.Clicked(300, 100, 7001);
+  track.Read(x, y);
+  track.Read(x, y);
+  EXPECT_EQ(x, 103) << "the catch-up read with its press";
+  EXPECT_EQ(y, 100);
+  track.Moved(301, 100, at(960), 7010);  // read alone: a move before a click
+  track.Clicked(301, 100, 7011);
+  track.Read(x, y);
+  track.Read(x, y);
+  EXPECT_EQ(x, 104);
 }
 
 // Which device changes resettle the pointer: only a pointer that comes (the

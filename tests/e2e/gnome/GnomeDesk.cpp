@@ -232,6 +232,29 @@ Image GnomeDesk::Shot() {
   return image;
 }
 
+std::string GnomeDesk::KeepShot(const std::string& name) {
+  const std::string png = Out() + "/" + name + ".png";
+  Call("org.gnome.Shell.Screenshot", "/org/gnome/Shell/Screenshot",
+       "org.gnome.Shell.Screenshot.Screenshot", {"false", "false", png});
+  return png;
+}
+
+std::string GnomeDesk::ShellState() {
+  const char* state =
+      "const d = global.display; const f = d.focus_window;"
+      "JSON.stringify({overview: Main.overview.visible, panel: Main.layoutManager.panelBox.visible,"
+      " fullscreen: Main.layoutManager.monitors.map(m => d.get_monitor_in_fullscreen(m.index)),"
+      " focus: f ? f.get_wm_class() : null,"
+      " windows: global.get_window_actors().map(a => { const w = a.meta_window;"
+      "   const r = w.get_frame_rect(); return [w.get_wm_class(), w.is_override_redirect(),"
+      "   w.is_fullscreen(), w.get_monitor(), r.x, r.y, r.width, r.height, a.visible]; })})";
+  try {
+    return Eval(state);
+  } catch (const std::exception& e) {
+    return std::string("no answer: ") + e.what();
+  }
+}
+
 Image GnomeDesk::Shot(int monitor) {
   const GnomeMonitor& m = monitors_.at(static_cast<std::size_t>(monitor));
   return Crop(Shot(), m.x, m.y, m.width, m.height);

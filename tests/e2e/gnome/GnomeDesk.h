@@ -81,6 +81,11 @@ class GnomeDesk {
 
   // The whole stage, then one monitor of it.
   Image Shot();
+  // A screenshot kept in the desk's folder under NAME (for a failure).
+  std::string KeepShot(const std::string& name);
+  // What the shell tells of its Overview, its top bar, the monitors it takes
+  // for full screen, the focus and each window (for a failure).
+  std::string ShellState();
   Image Shot(int monitor);
   // An evdev key code (30: KEY_A) pressed and released; returns once mutter
   // has it.

@@ -164,6 +164,15 @@ class GnomeIdle : public ::testing::Test {
           return true;
         },
         seconds(10), milliseconds(50));
+    if (!ok) {
+      // What the shell made of it, with the picture, for the kept desk.
+      problem += "; the shell: " + desk.ShellState();
+      try {
+        problem += "; kept " + desk.KeepShot("not-shown");
+      } catch (const std::exception& e) {
+        problem += std::string("; no screenshot: ") + e.what();
+      }
+    }
     EXPECT_TRUE(ok) << problem;
   }
 
