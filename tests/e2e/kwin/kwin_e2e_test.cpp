@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "Checks.h"
 #include "Figures.h"
 #include "Files.h"
 #include "HackRun.h"
@@ -115,32 +116,11 @@ class Kwin : public ::testing::Test {
     }
     const KwinOutput& on = desk.Outputs()[primary];
     const LampPanel panel(on.width, on.height, 1.0);
-    std::string problem = "nothing read";
-    const bool ok = WaitUntil(
-        [&] {
-          const ClockTime before = LocalNow();
-          const Image shot = desk.Shot(primary);
-          const std::optional<ClockTime> shown = panel.Read(shot);
-          if (!shown || !ShowsTimeBetween(*shown, before, LocalNow())) {
-            problem = "the primary shows " + (shown ? shown->Text() : std::string("no clock")) +
-                      ", the clock says " + before.Text();
-            return false;
-          }
-          std::string first;
-          if (panel.LitPixelsOutside(shot, 3, &first) > 0) {
-            problem = "the primary is lit outside the panel: " + first;
-            return false;
-          }
-          for (int other = 0; other < static_cast<int>(desk.Outputs().size()); ++other) {
-            if (other != primary && PixelsNot(desk.Shot(other), Rgb{0, 0, 0}, &first) > 0) {
-              problem = "output " + std::to_string(other) + " is not black: " + first;
-              return false;
-            }
-          }
-          return true;
-        },
-        seconds(10), milliseconds(50));
-    EXPECT_TRUE(ok) << problem;
+    EXPECT_EQ(WaitForClockOnPrimaryOthersBlack(
+                  [&](int output) { return desk.Shot(output); },
+                  static_cast<int>(desk.Outputs().size()), primary, panel,
+                  [](int output) { return "output " + std::to_string(output); }, seconds(10)),
+              "");
   }
 
   // Waits for each start after the idle time, shows it, proves on the first
