@@ -62,14 +62,7 @@ class Kwin : public ::testing::Test {
   }
 
   // The desk's savers (binaryledclock --saver).
-  std::vector<pid_t> Savers() const {
-    std::vector<pid_t> savers;
-    for (const pid_t pid : desk_->ProcessesOf(hack_)) {
-      const std::vector<std::string> args = ProcessArgs(pid);
-      if (args.size() == 2 && args[1] == "--saver") savers.push_back(pid);
-    }
-    return savers;
-  }
+  std::vector<pid_t> Savers() const { return SaversAmong(desk_->ProcessesOf(hack_)); }
 
   // A saver other than `before` once it runs; 0 when none came.
   pid_t WaitForSaver(pid_t before, std::chrono::milliseconds timeout) {

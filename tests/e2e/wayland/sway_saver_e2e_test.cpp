@@ -56,14 +56,7 @@ class SwaySaver : public SwayTest {
   }
   bool SaverRuns() const { return !desk_->ProcessesOf(hack_).empty(); }
   // The desk's savers (binaryledclock --saver), the watcher's child among them.
-  std::vector<pid_t> Savers() const {
-    std::vector<pid_t> savers;
-    for (const pid_t pid : desk_->ProcessesOf(hack_)) {
-      const std::vector<std::string> args = ProcessArgs(pid);
-      if (args.size() == 2 && args[1] == "--saver") savers.push_back(pid);
-    }
-    return savers;
-  }
+  std::vector<pid_t> Savers() const { return SaversAmong(desk_->ProcessesOf(hack_)); }
 
   // The clock on output primary and nothing else lit on any output.
   void ExpectShown(int primary) {
