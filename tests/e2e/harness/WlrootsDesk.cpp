@@ -9,6 +9,7 @@
 #include <cstring>
 #include <utility>
 
+#include "CommandFifo.h"
 #include "Files.h"
 #include "Ppm.h"
 #include "RandrMonitors.h"
@@ -22,14 +23,6 @@ using std::chrono::milliseconds;
 using std::chrono::seconds;
 
 constexpr uid_t kUser = 65534;  // neither sway nor labwc will run as root
-
-int Count(const std::string& text, const std::string& line) {
-  int n = 0;
-  for (std::size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) {
-    ++n;
-  }
-  return n;
-}
 
 }  // namespace
 
@@ -79,10 +72,7 @@ void WlrootsDesk::WaitForWaylandDisplay() {
 void WlrootsDesk::StartPointer() {
   // The pointer's device lives as long as the desk; its commands go through a FIFO.
   const std::string fifo = Folder() + "/pointer.fifo";
-  if (mkfifo(fifo.c_str(), 0600) != 0 || chown(fifo.c_str(), kUser, kUser) != 0) {
-    throw Error("mkfifo: " + std::string(std::strerror(errno)));
-  }
-  pointerFifo_ = open(fifo.c_str(), O_RDWR | O_CLOEXEC);  // O_RDWR: no wait for the reader
+  pointerFifo_ = OpenCommandFifo(fifo, kUser);
   pointer_ = Start({Install(BLC_WLR_POINTER), fifo}, "pointer");
   if (!WaitUntil(
           [&] { return ReadFile(Folder() + "/pointer.out") == "ready\n" || pointer_.Exited(); },
@@ -119,16 +109,8 @@ void WlrootsDesk::Key(const std::string& keysym) {
 }
 
 void WlrootsDesk::Pointer(const std::string& command) {
-  const std::string line = command + "\n";
-  if (write(pointerFifo_, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
-    throw Error("pointer command not sent");
-  }
-  ++pointerAcks_;
-  const std::string out = Folder() + "/pointer.out";
-  if (!WaitUntil([&] { return Count(ReadFile(out), "ok\n") >= pointerAcks_; }, seconds(5),
-                 milliseconds(2))) {
-    throw Error("pointer did not do \"" + command + "\": " + ReadFile(Folder() + "/pointer.err"));
-  }
+  SendAcknowledged(pointerFifo_, pointerAcks_, command, Folder() + "/pointer.out",
+                   Folder() + "/pointer.err", name_ + " desk's pointer");
 }
 
 void WlrootsDesk::PointerTo(int x, int y) {
