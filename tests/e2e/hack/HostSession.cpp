@@ -1,5 +1,6 @@
 #include "HostSession.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -86,6 +87,14 @@ std::string HostSession::Themes() const {
     throw std::runtime_error("host session: the theme lister failed: " + ReadFile(themes));
   }
   return ReadFile(themes);
+}
+
+void HostSession::ExpectThemeListed(const std::string& host) const {
+  const std::string themes = Themes();
+  EXPECT_NE(themes.find(std::string(kHostTheme) + "\t" + kInstalledHack + " --root\n"),
+            std::string::npos)
+      << "not in the list of " << host << ":\n"
+      << themes;
 }
 
 }  // namespace e2e

@@ -13,6 +13,9 @@
 
 namespace e2e {
 
+// The package's theme as the desktops' screen savers name it (its menu entry).
+constexpr char kHostTheme[] = "screensavers-binaryledclock";
+
 class HostSession {
  public:
   // name: the folder's under HackScreen::Folder(); desktop: XDG_CURRENT_DESKTOP;
@@ -33,6 +36,9 @@ class HostSession {
   const EnvVars& Env() const { return env_; }
   // The lister's output, run as the user in the package's root; throws when it fails.
   std::string Themes() const;
+  // The host's list (Themes) has kHostTheme with the installed hack's command
+  // line; host names it in the failure ("MATE's screen saver").
+  void ExpectThemeListed(const std::string& host) const;
 
  private:
   const TestUser& user_;

@@ -26,8 +26,6 @@ namespace {
 
 using std::chrono::seconds;
 
-constexpr char kTheme[] = "screensavers-binaryledclock";
-
 TEST(HackMate, ListedStartedOnActivationShowsTheClockAndAKeyEndsIt) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root for the daemon's user and the package's folders";
   const TestUser user("blc-mate");
@@ -40,16 +38,12 @@ TEST(HackMate, ListedStartedOnActivationShowsTheClockAndAKeyEndsIt) {
   VirtualScreen& screen = session.Screen();
 
   // The list the preferences dialog shows, through the menu the daemon reads.
-  const std::string themes = session.Themes();
-  EXPECT_NE(themes.find(std::string(kTheme) + "\t" + kInstalledHack + " --root\n"),
-            std::string::npos)
-      << "not in MATE's theme list:\n"
-      << themes;
+  session.ExpectThemeListed("MATE's screen saver");
 
   // What the preferences dialog writes for "Binary LED Clock" alone, no lock.
   for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{
            {"mode", "single"},
-           {"themes", std::string("['") + kTheme + "']"},
+           {"themes", std::string("['") + kHostTheme + "']"},
            {"lock-enabled", "false"}}) {
     ASSERT_EQ(
         RunCommand(user.Command(env, {"gsettings", "set", "org.mate.screensaver", key, value}),

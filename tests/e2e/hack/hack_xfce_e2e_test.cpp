@@ -26,8 +26,6 @@ namespace {
 
 using std::chrono::seconds;
 
-constexpr char kTheme[] = "screensavers-binaryledclock";
-
 TEST(HackXfce, ListedAndStartedAfterTheIdleTimeShowsTheClockAndAKeyEndsIt) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root for the daemon's user and the package's folders";
   if (Release() == "debian 12") GTEST_SKIP() << "Debian 12 has no xfce4-screensaver";
@@ -44,17 +42,13 @@ TEST(HackXfce, ListedAndStartedAfterTheIdleTimeShowsTheClockAndAKeyEndsIt) {
   VirtualScreen& screen = session.Screen();
 
   // The list the preferences dialog shows, through the menu the daemon reads.
-  const std::string themes = session.Themes();
-  EXPECT_NE(themes.find(std::string(kTheme) + "\t" + kInstalledHack + " --root\n"),
-            std::string::npos)
-      << "not in the list of Xfce's screen saver:\n"
-      << themes;
+  session.ExpectThemeListed("Xfce's screen saver");
 
   // What the preferences dialog writes for "Binary LED Clock" alone after one
   // idle minute (its least), no lock; xfconfd starts on the bus for it.
   for (const std::vector<std::string>& setting :
        std::vector<std::vector<std::string>>{{"/saver/mode", "int", "2"},
-                                             {"/saver/themes/list", "string", kTheme},
+                                             {"/saver/themes/list", "string", kHostTheme},
                                              {"/saver/idle-activation/enabled", "bool", "true"},
                                              {"/saver/idle-activation/delay", "int", "1"},
                                              {"/lock/enabled", "bool", "false"}}) {
