@@ -13,6 +13,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "CommandFifo.h"
 #include "Figures.h"
 #include "Files.h"
 #include "Wait.h"
@@ -26,14 +27,6 @@ using std::chrono::seconds;
 
 constexpr int kUser = 65534;  // the desk's user: no root inside
 const std::string kUserArg = std::to_string(kUser);
-
-int Count(const std::string& text, const std::string& line) {
-  int n = 0;
-  for (std::size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) {
-    ++n;
-  }
-  return n;
-}
 
 // gdbus prints Eval's answer as "(true, 'RESULT')", RESULT as JSON (a string
 // in double quotes); what the desk asks has no quote in its results.
@@ -150,10 +143,7 @@ void GnomeDesk::Boot() {
   }
 
   const std::string fifo = Folder() + "/input.fifo";
-  if (mkfifo(fifo.c_str(), 0600) != 0 || chown(fifo.c_str(), kUser, kUser) != 0) {
-    throw std::runtime_error("gnome desk: mkfifo: " + std::string(std::strerror(errno)));
-  }
-  inputFifo_ = open(fifo.c_str(), O_RDWR | O_CLOEXEC);  // O_RDWR: no wait for the reader
+  inputFifo_ = OpenCommandFifo(fifo, kUser);
   input_ = Start({"python3", Install(BLC_GNOME_INPUT), fifo}, "input");
   if (!WaitUntil([&] { return ReadFile(Folder() + "/input.out") == "ready\n" || input_.Exited(); },
                  seconds(10)) ||
@@ -261,17 +251,8 @@ Image GnomeDesk::Shot(int monitor) {
 }
 
 void GnomeDesk::Input(const std::string& command) {
-  const std::string line = command + "\n";
-  if (write(inputFifo_, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
-    throw std::runtime_error("gnome desk: input not sent");
-  }
-  ++inputAcks_;
-  const std::string out = Folder() + "/input.out";
-  if (!WaitUntil([&] { return Count(ReadFile(out), "ok\n") >= inputAcks_; }, seconds(5),
-                 milliseconds(2))) {
-    throw std::runtime_error("gnome desk: the input client did not do \"" + command +
-                             "\": " + ReadFile(Folder() + "/input.err"));
-  }
+  SendAcknowledged(inputFifo_, inputAcks_, command, Folder() + "/input.out",
+                   Folder() + "/input.err", "gnome desk's input");
 }
 
 void GnomeDesk::Key(int evdevCode) { Input("key " + std::to_string(evdevCode)); }

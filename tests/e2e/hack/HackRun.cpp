@@ -22,6 +22,15 @@ const std::string& HackScreen::Folder() {
 
 const char* HackPath() { return BLC_HACK_PATH; }
 
+std::vector<pid_t> SaversAmong(const std::vector<pid_t>& pids) {
+  std::vector<pid_t> savers;
+  for (const pid_t pid : pids) {
+    const std::vector<std::string> args = ProcessArgs(pid);
+    if (args.size() == 2 && args[1] == "--saver") savers.push_back(pid);
+  }
+  return savers;
+}
+
 HackRun::HackRun(std::vector<std::string> args, EnvVars env, const std::string& program) {
   static std::atomic<int> runs{0};
   const std::string name = HackScreen::Folder() + "/run" + std::to_string(++runs);

@@ -42,6 +42,9 @@ class HackRun {
 
 // The built hack, for tests that copy it elsewhere.
 const char* HackPath();
+// Those of pids that run a saver on its own: a program with the one argument
+// --saver (a desk's processes of the hack, the watcher's child among them).
+std::vector<pid_t> SaversAmong(const std::vector<pid_t>& pids);
 
 // The name of the saver's window (--saver), the one that takes the focus.
 constexpr char kSaverTitle[] = "Binary LED Clock";

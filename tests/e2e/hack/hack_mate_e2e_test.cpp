@@ -16,7 +16,7 @@
 
 #include "Figures.h"
 #include "HackRun.h"
-#include "PackageRoot.h"
+#include "HostSession.h"
 #include "SaverWatch.h"
 #include "TestUser.h"
 #include "VirtualScreen.h"
@@ -26,62 +26,24 @@ namespace {
 
 using std::chrono::seconds;
 
-constexpr char kTheme[] = "screensavers-binaryledclock";
-
-void MakeFolder(const std::string& path, mode_t mode) {
-  ASSERT_EQ(mkdir(path.c_str(), mode), 0) << path;
-  ASSERT_EQ(chmod(path.c_str(), mode), 0) << path;
-}
-
 TEST(HackMate, ListedStartedOnActivationShowsTheClockAndAKeyEndsIt) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root for the daemon's user and the package's folders";
   const TestUser user("blc-mate");
 
-  const std::string folder = HackScreen::Folder() + "/mate";
-  const std::string home = folder + "/home", runtime = folder + "/run";
-  ASSERT_EQ(chmod(HackScreen::Folder().c_str(), 0755), 0);
-  MakeFolder(folder, 0755);
-  MakeFolder(home, 0700);
-  MakeFolder(runtime, 0700);
-  ASSERT_EQ(RunCommand({"chown", user.Name(), home, runtime}), 0);
-  const PackageRoot package(folder + "/root");
-  const std::string lister = folder + "/mate_themes.py";
-  CopyFile(BLC_MATE_THEMES, lister);
-  ASSERT_EQ(chmod(lister.c_str(), 0755), 0);
-
-  VirtualScreen screen(1280, 720);
-  XSession x(screen.Display());
-  const std::string bus = "unix:path=" + runtime + "/bus";
-  // Without NO_AT_BRIDGE the accessibility bus starts as well.
-  const EnvVars env = {{"DISPLAY", screen.Display()},
-                       {"HOME", home},
-                       {"XDG_RUNTIME_DIR", runtime},
-                       {"XDG_CURRENT_DESKTOP", "MATE"},
-                       {"XDG_DATA_DIRS", "/usr/local/share:/usr/share"},
-                       {"XDG_CONFIG_DIRS", "/etc/xdg"},
-                       {"DBUS_SESSION_BUS_ADDRESS", bus},
-                       {"NO_AT_BRIDGE", "1"}};
-  SpawnOptions busOptions;
-  busOptions.argv =
-      user.Command(env, {"dbus-daemon", "--session", "--nofork", "--nosyslog", "--address=" + bus});
-  busOptions.stderrPath = folder + "/bus.log";
-  Process busDaemon(busOptions);
-  ASSERT_TRUE(WaitUntil([&] { return FileExists(runtime + "/bus"); }, seconds(10)))
-      << ReadFile(folder + "/bus.log");
+  HostSession session(user, "mate", "MATE", BLC_MATE_THEMES);
+  const std::string& folder = session.Folder();
+  const PackageRoot& package = session.Package();
+  const EnvVars& env = session.Env();
+  XSession& x = session.X();
+  VirtualScreen& screen = session.Screen();
 
   // The list the preferences dialog shows, through the menu the daemon reads.
-  const std::string themes = folder + "/themes.txt";
-  ASSERT_EQ(RunCommand(package.Command(user.Command(env, {"/usr/bin/python3", lister})), themes), 0)
-      << ReadFile(themes);
-  EXPECT_NE(ReadFile(themes).find(std::string(kTheme) + "\t" + kInstalledHack + " --root\n"),
-            std::string::npos)
-      << "not in MATE's theme list:\n"
-      << ReadFile(themes);
+  session.ExpectThemeListed("MATE's screen saver");
 
   // What the preferences dialog writes for "Binary LED Clock" alone, no lock.
   for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{
            {"mode", "single"},
-           {"themes", std::string("['") + kTheme + "']"},
+           {"themes", std::string("['") + kHostTheme + "']"},
            {"lock-enabled", "false"}}) {
     ASSERT_EQ(
         RunCommand(user.Command(env, {"gsettings", "set", "org.mate.screensaver", key, value}),
@@ -118,7 +80,6 @@ TEST(HackMate, ListedStartedOnActivationShowsTheClockAndAKeyEndsIt) {
   // (the bus, dconf) end with the user.
   daemon.Signal(SIGTERM);
   EXPECT_TRUE(daemon.WaitExit(seconds(5)).has_value()) << "MATE's screen saver did not end";
-  busDaemon.Signal(SIGTERM);
 }
 
 }  // namespace

@@ -16,7 +16,7 @@
 #include "Figures.h"
 #include "Files.h"
 #include "HackRun.h"
-#include "PackageRoot.h"
+#include "HostSession.h"
 #include "SaverWatch.h"
 #include "TestUser.h"
 #include "VirtualScreen.h"
@@ -26,8 +26,6 @@ namespace {
 
 using std::chrono::seconds;
 
-constexpr char kTheme[] = "screensavers-binaryledclock";
-
 TEST(HackXfce, ListedAndStartedAfterTheIdleTimeShowsTheClockAndAKeyEndsIt) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root for the daemon's user and the package's folders";
   if (Release() == "debian 12") GTEST_SKIP() << "Debian 12 has no xfce4-screensaver";
@@ -36,52 +34,21 @@ TEST(HackXfce, ListedAndStartedAfterTheIdleTimeShowsTheClockAndAKeyEndsIt) {
   }
   const TestUser user("blc-xfce");
 
-  const std::string folder = HackScreen::Folder() + "/xfce";
-  const std::string home = folder + "/home", runtime = folder + "/run";
-  ASSERT_EQ(chmod(HackScreen::Folder().c_str(), 0755), 0);
-  for (const auto& [path, mode] : {std::pair{folder, 0755}, {home, 0700}, {runtime, 0700}}) {
-    ASSERT_EQ(mkdir(path.c_str(), static_cast<mode_t>(mode)), 0) << path;
-    ASSERT_EQ(chmod(path.c_str(), static_cast<mode_t>(mode)), 0) << path;
-  }
-  ASSERT_EQ(RunCommand({"chown", user.Name(), home, runtime}, "/dev/null"), 0);
-  const PackageRoot package(folder + "/root");
-  const std::string lister = folder + "/xfce_themes.py";
-  CopyFile(BLC_XFCE_THEMES, lister);
-  ASSERT_EQ(chmod(lister.c_str(), 0755), 0);
-
-  VirtualScreen screen(1280, 720);
-  XSession x(screen.Display());
-  const std::string bus = "unix:path=" + runtime + "/bus";
-  const EnvVars env = {{"DISPLAY", screen.Display()},
-                       {"HOME", home},
-                       {"XDG_RUNTIME_DIR", runtime},
-                       {"XDG_CURRENT_DESKTOP", "XFCE"},
-                       {"XDG_DATA_DIRS", "/usr/local/share:/usr/share"},
-                       {"XDG_CONFIG_DIRS", "/etc/xdg"},
-                       {"DBUS_SESSION_BUS_ADDRESS", bus},
-                       {"NO_AT_BRIDGE", "1"}};
-  SpawnOptions busOptions;
-  busOptions.argv =
-      user.Command(env, {"dbus-daemon", "--session", "--nofork", "--nosyslog", "--address=" + bus});
-  busOptions.stderrPath = folder + "/bus.log";
-  Process busDaemon(busOptions);
-  ASSERT_TRUE(WaitUntil([&] { return FileExists(runtime + "/bus"); }, seconds(10)))
-      << ReadFile(folder + "/bus.log");
+  HostSession session(user, "xfce", "XFCE", BLC_XFCE_THEMES);
+  const std::string& folder = session.Folder();
+  const PackageRoot& package = session.Package();
+  const EnvVars& env = session.Env();
+  XSession& x = session.X();
+  VirtualScreen& screen = session.Screen();
 
   // The list the preferences dialog shows, through the menu the daemon reads.
-  const std::string themes = folder + "/themes.txt";
-  ASSERT_EQ(RunCommand(package.Command(user.Command(env, {"/usr/bin/python3", lister})), themes), 0)
-      << ReadFile(themes);
-  EXPECT_NE(ReadFile(themes).find(std::string(kTheme) + "\t" + kInstalledHack + " --root\n"),
-            std::string::npos)
-      << "not in the list of Xfce's screen saver:\n"
-      << ReadFile(themes);
+  session.ExpectThemeListed("Xfce's screen saver");
 
   // What the preferences dialog writes for "Binary LED Clock" alone after one
   // idle minute (its least), no lock; xfconfd starts on the bus for it.
   for (const std::vector<std::string>& setting :
        std::vector<std::vector<std::string>>{{"/saver/mode", "int", "2"},
-                                             {"/saver/themes/list", "string", kTheme},
+                                             {"/saver/themes/list", "string", kHostTheme},
                                              {"/saver/idle-activation/enabled", "bool", "true"},
                                              {"/saver/idle-activation/delay", "int", "1"},
                                              {"/lock/enabled", "bool", "false"}}) {
@@ -131,7 +98,6 @@ TEST(HackXfce, ListedAndStartedAfterTheIdleTimeShowsTheClockAndAKeyEndsIt) {
   // (the bus, xfconfd) end with the user.
   daemon.Signal(SIGTERM);
   EXPECT_TRUE(daemon.WaitExit(seconds(5)).has_value()) << "Xfce's screen saver did not end";
-  busDaemon.Signal(SIGTERM);
 }
 
 }  // namespace

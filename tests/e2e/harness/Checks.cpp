@@ -9,6 +9,39 @@
 
 namespace e2e {
 
+std::string WaitForClockOnPrimaryOthersBlack(const std::function<Image(int)>& shot, int outputs,
+                                             int primary, const LampPanel& panel,
+                                             const std::function<std::string(int)>& name,
+                                             std::chrono::milliseconds timeout) {
+  std::string problem = "nothing read";
+  const bool ok = WaitUntil(
+      [&] {
+        const ClockTime before = LocalNow();
+        const Image primaryShot = shot(primary);
+        const std::optional<ClockTime> shown = panel.Read(primaryShot);
+        if (!shown || !ShowsTimeBetween(*shown, before, LocalNow())) {
+          problem = name(primary) + " (the primary) shows " +
+                    (shown ? shown->Text() : std::string("no clock")) + ", the clock says " +
+                    before.Text();
+          return false;
+        }
+        std::string first;
+        if (panel.LitPixelsOutside(primaryShot, 3, &first) > 0) {
+          problem = "the primary is lit outside the panel: " + first;
+          return false;
+        }
+        for (int other = 0; other < outputs; ++other) {
+          if (other != primary && PixelsNot(shot(other), Rgb{0, 0, 0}, &first) > 0) {
+            problem = name(other) + " is not black: " + first;
+            return false;
+          }
+        }
+        return true;
+      },
+      timeout, std::chrono::milliseconds(50));
+  return ok ? "" : problem;
+}
+
 std::optional<double> WaitForFaceUp(Clock::time_point launched, const std::function<bool()>& shown,
                                     const std::function<bool()>& ended,
                                     std::chrono::milliseconds timeout,

@@ -57,6 +57,15 @@ Image ExpectPanelOnThePrimaryOthersBlack(XSession& x, const std::vector<DeskOutp
 // is left once it ended.
 void ExpectEveryMonitorShowsTheRoot(XSession& x, const std::vector<DeskOutput>& outputs);
 
+// A desk whose outputs are shot one at a time (shot(i): output i as it shows
+// now; name(i) names it): within timeout, the time on primary, its shot taken
+// between two readings of the clock, nothing lit around its panel, and every
+// other output black all over. "" once it holds; else the last problem seen.
+std::string WaitForClockOnPrimaryOthersBlack(const std::function<Image(int)>& shot, int outputs,
+                                             int primary, const LampPanel& panel,
+                                             const std::function<std::string(int)>& name,
+                                             std::chrono::milliseconds timeout);
+
 // Each change showed the wall clock's second, and their median lag past the
 // full second stays under the bound; each lag recorded as the figure.
 void ExpectSecondsOnTime(const std::vector<SecondChange>& changes, double medianLagBoundMs,

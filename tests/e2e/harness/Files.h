@@ -5,6 +5,10 @@
 namespace e2e {
 
 std::string ReadFile(const std::string& path);  // "" when missing
+// A file of a process under /proc (cmdline, stat, environ): "" when the
+// process is gone, also when it ends between the open and the read, where
+// the read fails (ESRCH) instead of finding nothing.
+std::string ReadProcFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& content);
 bool FileExists(const std::string& path);
 // A new empty directory under base, named prefix plus a unique suffix.

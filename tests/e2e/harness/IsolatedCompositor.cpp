@@ -44,7 +44,7 @@ std::string Line(const std::vector<std::string>& words) {
 
 EnvVars Environment(pid_t pid) {
   EnvVars env;
-  const std::string all = ReadFile("/proc/" + std::to_string(pid) + "/environ");
+  const std::string all = ReadProcFile("/proc/" + std::to_string(pid) + "/environ");
   for (std::size_t at = 0; at < all.size();) {
     const std::size_t end = all.find('\0', at);
     const std::string entry = all.substr(at, end == std::string::npos ? end : end - at);
@@ -59,7 +59,7 @@ EnvVars Environment(pid_t pid) {
 std::vector<pid_t> Children(pid_t pid) {
   std::vector<pid_t> children;
   const std::string list =
-      ReadFile("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+      ReadProcFile("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
   const char* at = list.c_str();
   char* end = nullptr;
   for (long child = std::strtol(at, &end, 10); end != at; child = std::strtol(at, &end, 10)) {
@@ -201,7 +201,7 @@ std::string IsolatedCompositor::Log() const { return ReadFile(log_); }
 
 bool IsolatedCompositor::Runs() {
   if (namespace_.Exited() || compositor_ <= 0) return false;
-  const std::string stat = ReadFile("/proc/" + std::to_string(compositor_) + "/stat");
+  const std::string stat = ReadProcFile("/proc/" + std::to_string(compositor_) + "/stat");
   const auto close = stat.rfind(')');
   return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
 }
@@ -334,7 +334,7 @@ std::vector<pid_t> IsolatedCompositor::Processes() const {
     const std::string folder = "/proc/" + std::string(entry->d_name);
     if (Link(folder + "/ns/pid") != pidNamespace_) continue;
     // A zombie has ended; only its parent's wait is still to come.
-    const std::string stat = ReadFile(folder + "/stat");
+    const std::string stat = ReadProcFile(folder + "/stat");
     const auto close = stat.rfind(')');
     if (close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z') continue;
     found.push_back(static_cast<pid_t>(pid));

@@ -16,6 +16,7 @@
 #include <thread>
 #include <utility>
 
+#include "Files.h"
 #include "Wait.h"
 
 extern char** environ;
@@ -47,11 +48,6 @@ int DecodeStatus(int status) {
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
   return -1;
-}
-
-std::string ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 std::vector<std::string> SplitNul(const std::string& text) {
@@ -176,7 +172,8 @@ std::vector<pid_t> ProcessesWhere(const std::function<bool(pid_t)>& picked) {
 std::vector<pid_t> ProcessesWithEnv(const std::string& name, const std::string& value) {
   const std::string wanted = name + "=" + value;
   return ProcessesWhere([&](pid_t pid) {
-    for (const auto& variable : SplitNul(ReadWhole("/proc/" + std::to_string(pid) + "/environ"))) {
+    for (const auto& variable :
+         SplitNul(ReadProcFile("/proc/" + std::to_string(pid) + "/environ"))) {
       if (variable == wanted) return true;
     }
     return false;
@@ -184,11 +181,11 @@ std::vector<pid_t> ProcessesWithEnv(const std::string& name, const std::string& 
 }
 
 std::vector<std::string> ProcessArgs(pid_t pid) {
-  return SplitNul(ReadWhole("/proc/" + std::to_string(pid) + "/cmdline"));
+  return SplitNul(ReadProcFile("/proc/" + std::to_string(pid) + "/cmdline"));
 }
 
 bool Running(pid_t pid) {
-  const std::string stat = ReadWhole("/proc/" + std::to_string(pid) + "/stat");
+  const std::string stat = ReadProcFile("/proc/" + std::to_string(pid) + "/stat");
   // "pid (comm) S ...": the state follows the last ')', as comm may hold one.
   const std::size_t close = stat.rfind(')');
   if (close == std::string::npos || close + 2 >= stat.size()) return false;

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "CommandFifo.h"
 #include "Files.h"
 #include "Ppm.h"
 #include "RandrMonitors.h"
@@ -25,14 +26,6 @@ using std::chrono::seconds;
 constexpr uid_t kUser = 65534;
 const char kSocket[] = "wayland-blc";
 constexpr int kNoScreenshot = 3;  // shot.py's status when KWin has no ScreenShot2
-
-int Count(const std::string& text, const std::string& line) {
-  int n = 0;
-  for (std::size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) {
-    ++n;
-  }
-  return n;
-}
 
 // KDE Frameworks 5 (KWin 5.27) or 6 (KWin 6).
 std::string Sycoca() { return OnPath("kbuildsycoca6") ? "kbuildsycoca6" : "kbuildsycoca5"; }
@@ -128,10 +121,7 @@ void KwinDesk::Boot(int outputs) {
   // The input device lives as long as the desk; its commands go through a
   // FIFO. KWin may read the new entries only at a later connection.
   const std::string fifo = Folder() + "/input.fifo";
-  if (mkfifo(fifo.c_str(), 0600) != 0 || chown(fifo.c_str(), kUser, kUser) != 0) {
-    throw std::runtime_error("kwin desk: mkfifo: " + std::string(std::strerror(errno)));
-  }
-  inputFifo_ = open(fifo.c_str(), O_RDWR | O_CLOEXEC);  // O_RDWR: no wait for the reader
+  inputFifo_ = OpenCommandFifo(fifo, kUser);
   const std::string out = Folder() + "/input.out";
   bool ready = false;
   for (int attempt = 0; attempt < 20 && !ready; ++attempt) {
@@ -195,17 +185,8 @@ Image KwinDesk::Shot(int output) { return OutputOf(ReadPpm(Run({shooter_, shotSc
 Image KwinDesk::XShot(int output) { return OutputOf(ReadPpm(Run({xshot_})), output); }
 
 void KwinDesk::Input(const std::string& command) {
-  const std::string line = command + "\n";
-  if (write(inputFifo_, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
-    throw std::runtime_error("kwin desk: input command not sent");
-  }
-  ++inputAcks_;
-  const std::string out = Folder() + "/input.out";
-  if (!WaitUntil([&] { return Count(ReadFile(out), "ok\n") >= inputAcks_; }, seconds(5),
-                 milliseconds(2))) {
-    throw std::runtime_error("kwin desk: input did not do \"" + command +
-                             "\": " + ReadFile(Folder() + "/input.err"));
-  }
+  SendAcknowledged(inputFifo_, inputAcks_, command, Folder() + "/input.out",
+                   Folder() + "/input.err", "kwin desk's input");
 }
 
 void KwinDesk::Key(int linuxKey) { Input("key " + std::to_string(linuxKey)); }

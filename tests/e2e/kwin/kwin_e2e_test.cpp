@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "Checks.h"
 #include "Figures.h"
 #include "Files.h"
 #include "HackRun.h"
@@ -62,14 +63,7 @@ class Kwin : public ::testing::Test {
   }
 
   // The desk's savers (binaryledclock --saver).
-  std::vector<pid_t> Savers() const {
-    std::vector<pid_t> savers;
-    for (const pid_t pid : desk_->ProcessesOf(hack_)) {
-      const std::vector<std::string> args = ProcessArgs(pid);
-      if (args.size() == 2 && args[1] == "--saver") savers.push_back(pid);
-    }
-    return savers;
-  }
+  std::vector<pid_t> Savers() const { return SaversAmong(desk_->ProcessesOf(hack_)); }
 
   // A saver other than `before` once it runs; 0 when none came.
   pid_t WaitForSaver(pid_t before, std::chrono::milliseconds timeout) {
@@ -97,32 +91,6 @@ class Kwin : public ::testing::Test {
         "checked\n",
         desk.Version().c_str());
     return false;
-  }
-
-  // What is wrong with the outputs as shot gives them: the clock on KWin's
-  // primary and nothing else lit on any output ("" when nothing is).
-  std::string ProblemIn(const std::function<Image(int)>& shot) {
-    KwinDesk& desk = *desk_;
-    const int primary = desk.Primary();
-    const KwinOutput& on = desk.Outputs()[primary];
-    const LampPanel panel(on.width, on.height, 1.0);
-    const ClockTime before = LocalNow();
-    const Image seen = shot(primary);
-    const std::optional<ClockTime> shown = panel.Read(seen);
-    if (!shown || !ShowsTimeBetween(*shown, before, LocalNow())) {
-      return "the primary shows " + (shown ? shown->Text() : std::string("no clock")) +
-             ", the clock says " + before.Text();
-    }
-    std::string first;
-    if (panel.LitPixelsOutside(seen, 3, &first) > 0) {
-      return "the primary is lit outside the panel: " + first;
-    }
-    for (int other = 0; other < static_cast<int>(desk.Outputs().size()); ++other) {
-      if (other != primary && PixelsNot(shot(other), Rgb{0, 0, 0}, &first) > 0) {
-        return "output " + std::to_string(other) + " is not black: " + first;
-      }
-    }
-    return "";
   }
 
   // The saver's window as KWin's X window manager has it: the keyboard's
@@ -161,21 +129,25 @@ class Kwin : public ::testing::Test {
   // where it offers screenshots.
   void ExpectShown() {
     KwinDesk& desk = *desk_;
-    ASSERT_GE(desk.Primary(), 0) << "KWin flags no RandR primary";
+    const int primary = desk.Primary();
+    ASSERT_GE(primary, 0) << "KWin flags no RandR primary";
+    const KwinOutput& on = desk.Outputs()[primary];
+    const LampPanel panel(on.width, on.height, 1.0);
+    const int outputs = static_cast<int>(desk.Outputs().size());
+    const auto name = [](int output) { return "output " + std::to_string(output); };
     std::string problem = "nothing read";
     // A key sent before the saver has the focus goes nowhere: waited for.
-    EXPECT_TRUE(WaitUntil([&] { return (problem = ProblemInStacking()).empty(); }, seconds(10),
-                          milliseconds(50)))
-        << problem;
-    EXPECT_TRUE(WaitUntil(
-        [&] { return (problem = ProblemIn([&](int o) { return desk.XShot(o); })).empty(); },
-        seconds(10), milliseconds(50)))
-        << "in the X windows' picture: " << problem;
+    const auto stackedOnTop = [&] { return (problem = ProblemInStacking()).empty(); };
+    EXPECT_TRUE(WaitUntil(stackedOnTop, seconds(10), milliseconds(50))) << problem;
+    const auto windows = [&](int output) { return desk.XShot(output); };
+    EXPECT_EQ(WaitForClockOnPrimaryOthersBlack(windows, outputs, primary, panel, name, seconds(10)),
+              "")
+        << "in the X windows' picture";
     if (!CanLook()) return;
-    EXPECT_TRUE(WaitUntil(
-        [&] { return (problem = ProblemIn([&](int o) { return desk.Shot(o); })).empty(); },
-        seconds(10), milliseconds(50)))
-        << "in KWin's screenshot: " << problem;
+    const auto screen = [&](int output) { return desk.Shot(output); };
+    EXPECT_EQ(WaitForClockOnPrimaryOthersBlack(screen, outputs, primary, panel, name, seconds(10)),
+              "")
+        << "in KWin's screenshot";
   }
 
   // Waits for each start after the idle time, shows it, proves on the first

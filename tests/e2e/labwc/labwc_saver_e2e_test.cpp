@@ -106,32 +106,10 @@ class LabwcSaver : public ::testing::Test {
     LabwcDesk& desk = *desk_;
     const LabwcOutput& on = desk.Outputs()[primary];
     const LampPanel panel(on.width, on.height, 1.0);
-    std::string problem = "nothing read";
-    const bool ok = WaitUntil(
-        [&] {
-          const ClockTime before = LocalNow();
-          const Image shot = desk.Shot(primary);
-          const std::optional<ClockTime> shown = panel.Read(shot);
-          if (!shown || !ShowsTimeBetween(*shown, before, LocalNow())) {
-            problem = LabwcDesk::OutputName(primary) + " shows " +
-                      (shown ? shown->Text() : std::string("no clock")) + ", the clock says " +
-                      before.Text();
-            return false;
-          }
-          std::string first;
-          if (panel.LitPixelsOutside(shot, 3, &first) > 0) {
-            problem = "the primary is lit outside the panel: " + first;
-            return false;
-          }
-          for (int other = 0; other < static_cast<int>(desk.Outputs().size()); ++other) {
-            if (other != primary && PixelsNot(desk.Shot(other), Rgb{0, 0, 0}, &first) > 0) {
-              problem = LabwcDesk::OutputName(other) + " is not black: " + first;
-              return false;
-            }
-          }
-          return true;
-        },
-        seconds(10), milliseconds(50));
+    const std::string problem = WaitForClockOnPrimaryOthersBlack(
+        [&](int output) { return desk.Shot(output); }, static_cast<int>(desk.Outputs().size()),
+        primary, panel, LabwcDesk::OutputName, seconds(10));
+    const bool ok = problem.empty();
     EXPECT_TRUE(ok) << problem;
     if (!ok) KeepShots();
   }

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "Checks.h"
 #include "Figures.h"
 #include "Files.h"
 #include "HackRun.h"
@@ -55,47 +56,17 @@ class SwaySaver : public SwayTest {
   }
   bool SaverRuns() const { return !desk_->ProcessesOf(hack_).empty(); }
   // The desk's savers (binaryledclock --saver), the watcher's child among them.
-  std::vector<pid_t> Savers() const {
-    std::vector<pid_t> savers;
-    for (const pid_t pid : desk_->ProcessesOf(hack_)) {
-      const std::vector<std::string> args = ProcessArgs(pid);
-      if (args.size() == 2 && args[1] == "--saver") savers.push_back(pid);
-    }
-    return savers;
-  }
+  std::vector<pid_t> Savers() const { return SaversAmong(desk_->ProcessesOf(hack_)); }
 
   // The clock on output primary and nothing else lit on any output.
   void ExpectShown(int primary) {
     SwayDesk& desk = *desk_;
     const SwayOutput& on = desk.Outputs()[primary];
     const LampPanel panel(on.width, on.height, 1.0);
-    std::optional<ClockTime> shown;
-    ClockTime before;
-    std::string problem = "nothing read";
-    const bool ok = WaitUntil(
-        [&] {
-          before = LocalNow();
-          const Image shot = desk.Shot(primary);
-          shown = panel.Read(shot);
-          if (!shown || !ShowsTimeBetween(*shown, before, LocalNow())) {
-            problem = "the primary shows " + (shown ? shown->Text() : std::string("no clock")) +
-                      ", the clock says " + before.Text();
-            return false;
-          }
-          std::string first;
-          if (panel.LitPixelsOutside(shot, 3, &first) > 0) {
-            problem = "the primary is lit outside the panel: " + first;
-            return false;
-          }
-          for (int other = 0; other < static_cast<int>(desk.Outputs().size()); ++other) {
-            if (other != primary && PixelsNot(desk.Shot(other), Rgb{0, 0, 0}, &first) > 0) {
-              problem = SwayDesk::OutputName(other) + " is not black: " + first;
-              return false;
-            }
-          }
-          return true;
-        },
-        seconds(10), milliseconds(50));
+    const std::string problem = WaitForClockOnPrimaryOthersBlack(
+        [&](int output) { return desk.Shot(output); }, static_cast<int>(desk.Outputs().size()),
+        primary, panel, SwayDesk::OutputName, seconds(10));
+    const bool ok = problem.empty();
     EXPECT_TRUE(ok) << problem;
     if (!ok) KeepShots();
   }

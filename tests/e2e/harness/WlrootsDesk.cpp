@@ -1,0 +1,183 @@
+#include "WlrootsDesk.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "CommandFifo.h"
+#include "Files.h"
+#include "Ppm.h"
+#include "RandrMonitors.h"
+#include "Wait.h"
+
+namespace e2e {
+
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+constexpr uid_t kUser = 65534;  // neither sway nor labwc will run as root
+
+}  // namespace
+
+WlrootsDesk::WlrootsDesk(std::string name, const std::vector<WlrOutput>& outputs)
+    : name_(std::move(name)), outputs_(outputs) {
+  if (outputs_.empty()) throw Error("no output");
+}
+
+WlrootsDesk::~WlrootsDesk() {
+  if (pointerFifo_ >= 0) close(pointerFifo_);
+  desk_.reset();  // ends every process of the desk, the pointer's too
+  pointer_.WaitExit(seconds(2));
+}
+
+std::runtime_error WlrootsDesk::Error(const std::string& what) const {
+  return std::runtime_error(name_ + " desk: " + what);
+}
+
+void WlrootsDesk::Launch(CompositorOptions options, const std::string& base,
+                         const std::function<void()>& boot) {
+  options.name = name_;
+  options.user = kUser;
+  options.env["WLR_BACKENDS"] = "headless";
+  options.env["WLR_RENDERER"] = "pixman";
+  options.env["WLR_LIBINPUT_NO_DEVICES"] = "1";
+  options.env["WLR_HEADLESS_OUTPUTS"] = std::to_string(outputs_.size());
+  desk_ = std::make_unique<IsolatedCompositor>(options, base);
+  try {
+    boot();
+  } catch (...) {
+    if (pointerFifo_ >= 0) close(pointerFifo_);
+    pointerFifo_ = -1;
+    desk_->Keep();  // with the compositor's log
+    throw;
+  }
+}
+
+void WlrootsDesk::WaitForWaylandDisplay() {
+  const std::string waylandDisplay = desk_->WaitForSocket(
+      [](const std::string& name) {
+        return name.rfind("wayland-", 0) == 0 && name.find(".lock") == std::string::npos;
+      },
+      seconds(10));
+  desk_->SetClientEnv("WAYLAND_DISPLAY", waylandDisplay);
+}
+
+void WlrootsDesk::StartPointer() {
+  // The pointer's device lives as long as the desk; its commands go through a FIFO.
+  const std::string fifo = Folder() + "/pointer.fifo";
+  pointerFifo_ = OpenCommandFifo(fifo, kUser);
+  pointer_ = Start({Install(BLC_WLR_POINTER), fifo}, "pointer");
+  if (!WaitUntil(
+          [&] { return ReadFile(Folder() + "/pointer.out") == "ready\n" || pointer_.Exited(); },
+          seconds(10)) ||
+      pointer_.Exited()) {
+    throw Error("the pointer did not start: " + ReadFile(Folder() + "/pointer.err"));
+  }
+}
+
+void WlrootsDesk::WaitForOutputs() {
+  // XWayland starts with the first X client.
+  desk_->WaitForX(seconds(10));
+  const auto everyOutput = [&] {
+    const std::vector<RandrMonitor> monitors = RandrMonitors();
+    if (monitors.size() != outputs_.size()) return false;
+    for (const RandrMonitor& m : monitors) {
+      if (OutputAt(m.geometry) < 0) return false;
+    }
+    return true;
+  };
+  if (!WaitUntil(everyOutput, seconds(10), milliseconds(50))) {
+    throw Error("XWayland does not report the outputs: " + Run({"xrandr", "--listmonitors"}));
+  }
+}
+
+Image WlrootsDesk::Shot(int output) {
+  return ReadPpm(Run({"grim", "-t", "ppm", "-o", OutputName(output), "-"}));
+}
+
+void WlrootsDesk::Key(const std::string& keysym) {
+  // wtype loses a key press that comes before its keymap has settled; a
+  // short sleep first lets every one arrive.
+  Run({"wtype", "-s", "20", "-k", keysym});
+}
+
+void WlrootsDesk::Pointer(const std::string& command) {
+  SendAcknowledged(pointerFifo_, pointerAcks_, command, Folder() + "/pointer.out",
+                   Folder() + "/pointer.err", name_ + " desk's pointer");
+}
+
+void WlrootsDesk::PointerTo(int x, int y) {
+  int width = 0, height = 0;
+  for (const WlrOutput& o : outputs_) {
+    width = std::max(width, o.x + o.width);
+    height = std::max(height, o.y + o.height);
+  }
+  Pointer("to " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(width) + " " +
+          std::to_string(height));
+}
+
+void WlrootsDesk::PointerBy(int dx, int dy) {
+  Pointer("move " + std::to_string(dx) + " " + std::to_string(dy));
+}
+
+void WlrootsDesk::Click(int linuxButton) { Pointer("click " + std::to_string(linuxButton)); }
+
+void WlrootsDesk::Wheel(int steps) { Pointer("wheel " + std::to_string(steps)); }
+
+void WlrootsDesk::SetPrimary(int output) {
+  if (output < 0) {
+    Run({"xrandr", "--noprimary"});
+  } else {
+    // xrandr only warns of an output it does not know, and succeeds.
+    Run({"xrandr", "--output", RandrName(output), "--primary"});
+  }
+  for (const RandrMonitor& m : RandrMonitors()) {
+    if (m.primary != (OutputAt(m.geometry) == output)) {
+      throw Error("xrandr did not set the primary: " + m.name +
+                  (m.primary ? " is flagged" : " is not flagged"));
+    }
+  }
+}
+
+std::vector<WlrootsDesk::RandrMonitor> WlrootsDesk::RandrMonitors() {
+  std::vector<RandrMonitor> monitors;
+  for (const e2e::RandrMonitor& listed : ParseListMonitors(Run({"xrandr", "--listmonitors"}))) {
+    monitors.push_back(
+        {listed.name, {listed.width, listed.height, listed.x, listed.y}, listed.primary});
+  }
+  return monitors;
+}
+
+int WlrootsDesk::OutputAt(const WlrOutput& geometry) const {
+  for (std::size_t i = 0; i < outputs_.size(); ++i) {
+    const WlrOutput& o = outputs_[i];
+    if (o.width == geometry.width && o.height == geometry.height && o.x == geometry.x &&
+        o.y == geometry.y) {
+      return static_cast<int>(i);
+    }
+  }
+  return -1;
+}
+
+int WlrootsDesk::FirstListed() {
+  const std::vector<RandrMonitor> monitors = RandrMonitors();
+  if (monitors.empty()) throw Error("RandR lists no monitor");
+  return OutputAt(monitors.front().geometry);
+}
+
+// By the place: XWayland's names differ between its releases.
+std::string WlrootsDesk::RandrName(int output) {
+  for (const RandrMonitor& m : RandrMonitors()) {
+    if (OutputAt(m.geometry) == output) return m.name;
+  }
+  throw Error("RandR has no monitor where " + OutputName(output) + " is");
+}
+
+}  // namespace e2e
