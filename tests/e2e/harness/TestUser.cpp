@@ -2,13 +2,17 @@
 
 #include <pwd.h>
 #include <signal.h>
+#include <sys/types.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdlib>
 #include <fstream>
 #include <initializer_list>
 #include <map>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 #include "Files.h"
@@ -50,6 +54,13 @@ long ProcessUid(const std::string& pid) {
     if (line.rfind("Uid:", 0) == 0) uid = std::strtol(line.c_str() + 4, nullptr, 10);
   }
   return zombie ? -1 : uid;
+}
+
+// The pid namespace a process is in ("pid:[4026531836]"); "" once it is gone.
+std::string PidNamespaceOf(const std::string& pid) {
+  char target[64];
+  const ssize_t length = readlink(("/proc/" + pid + "/ns/pid").c_str(), target, sizeof target - 1);
+  return length > 0 ? std::string(target, static_cast<std::size_t>(length)) : std::string();
 }
 
 }  // namespace
@@ -103,8 +114,14 @@ std::vector<std::string> TestUser::Command(const EnvVars& env,
 }
 
 std::vector<pid_t> TestUser::Processes() const {
-  return ProcessesWhere(
-      [&](pid_t pid) { return ProcessUid(std::to_string(pid)) == static_cast<long>(uid_); });
+  // Only this pid namespace's: the machine's /proc also lists the processes of
+  // the roots and desks run in namespaces of their own, whose accounts may have
+  // the same uid (useradd --system gives each fresh root's first one 999).
+  const std::string ours = PidNamespaceOf("self");
+  return ProcessesWhere([&](pid_t pid) {
+    const std::string id = std::to_string(pid);
+    return ProcessUid(id) == static_cast<long>(uid_) && PidNamespaceOf(id) == ours;
+  });
 }
 
 }  // namespace e2e
