@@ -58,10 +58,13 @@ test_packages+=("${desks[@]}")
 # The release packages: building them (the idle watcher's GNOME source needs
 # sd-bus from libsystemd, its Wayland source libwayland-client and
 # wayland-protocols' XML, turned into code by wayland-scanner; both found with
-# pkg-config), and checking them.
+# pkg-config; the Debian package's Build-Depends in debian/control, with
+# GoogleTest for its unit suites, and the source package's tools), and
+# checking them (lintian; autopkgtest runs debian/tests).
 package_packages=(cmake make g++ g++-mingw-w64-x86-64 lld zip libx11-dev libxrandr-dev libxi-dev libxss-dev libasound2-dev
-  libsystemd-dev libwayland-dev libwayland-bin wayland-protocols pkgconf dpkg-dev)
-test_packages+=("${package_packages[@]}" unzip lintian libxml2-utils)
+  libsystemd-dev libwayland-dev libwayland-bin wayland-protocols pkgconf dpkg-dev debhelper libgtest-dev libgmock-dev
+  git xz-utils)
+test_packages+=("${package_packages[@]}" unzip lintian libxml2-utils autopkgtest)
 # strace: the idle watcher's poll timeouts (bench/idle.sh).
 bench_packages=("${test_packages[@]}" libbenchmark-dev valgrind x11-apps gnuplot-nox strace)
 
