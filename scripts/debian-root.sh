@@ -43,10 +43,12 @@ inside=/srv/binaryledclock
 # The first archive of each kind this machine's apt sources name, in either
 # format (one-line .list, deb822 .sources).
 machine_archive() {
-  local suffix=$1
-  cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources 2>/dev/null |
+  local suffix=$1 file
+  for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
+    [ -r "$file" ] && cat "$file"
+  done |
     sed -n -e 's/^deb \(\[[^]]*\] \)\{0,1\}\([a-z]*:[^ ]*\) .*/\2/p' -e 's/^URIs: *//p' | tr ' ' '\n' |
-    grep -E "/debian$suffix/?\$" | head -1 | sed 's:/$::'
+    grep -E "/debian$suffix/?\$" | sed -n '1{s:/$::;p;}' || true
 }
 mirror=${BLC_ROOT_MIRROR:-$(machine_archive "")}
 security=${BLC_ROOT_SECURITY:-}
