@@ -6,29 +6,35 @@
 set -euo pipefail
 task=${1:-test}
 
-# The releases whose package names this knows; each differs from the other
-# only where the names below say so.
-release=unknown
+# The releases whose package names this knows, by number or, for testing
+# (whose os-release has no VERSION_ID), by codename; each differs from the
+# others only where the names below say so.
+release= pretty=unknown
 if [ -r /etc/os-release ]; then
-  release=$(. /etc/os-release && echo "${ID:-}-${VERSION_ID:-}")
+  release=$(. /etc/os-release && echo "${ID:-}-${VERSION_ID:-${VERSION_CODENAME:-}}")
+  pretty=$(. /etc/os-release && echo "${PRETTY_NAME:-${ID:-unknown}}")
 fi
 case "$release" in
-  debian-12) clang_runtime=libclang-rt-14-dev idle_tools=(xautolock xss-lock) kde_sycoca=libkf5service-bin
-    desks=() ;;
+  debian-12 | debian-bookworm) clang_runtime=libclang-rt-14-dev idle_tools=(xautolock xss-lock)
+    kde_sycoca=libkf5service-bin wine=(wine wine64) desks=() ;;
   # xautolock is gone from Debian 13; its tests skip there. KWin 6 comes
   # with KDE Frameworks 6 (kbuildsycoca6). Debian 13 adds labwc (wlr-randr lays
   # out its outputs) and Xfce's screen saver (xfconf-query sets its settings,
   # garcon its list); their rigs skip on 12, which has neither.
-  debian-13) clang_runtime=libclang-rt-dev idle_tools=(xss-lock) kde_sycoca=libkf6service-bin
-    desks=(labwc wlr-randr xfce4-screensaver xfconf gir1.2-garcon-1.0) ;;
+  debian-13 | debian-trixie) clang_runtime=libclang-rt-dev idle_tools=(xss-lock) kde_sycoca=libkf6service-bin
+    wine=(wine wine64) desks=(labwc wlr-randr xfce4-screensaver xfconf gir1.2-garcon-1.0) ;;
+  # Debian 14 has xautolock again and no Wine (held in unstable): the Windows
+  # suites skip there, and scripts/run.sh says how to get it.
+  debian-14 | debian-forky) clang_runtime=libclang-rt-dev idle_tools=(xautolock xss-lock)
+    kde_sycoca=libkf6service-bin wine=() desks=(labwc wlr-randr xfce4-screensaver xfconf gir1.2-garcon-1.0) ;;
   *)
-    echo "deps.sh: this is $release; it knows the packages of Debian 12 (bookworm) and" \
-      "Debian 13 (trixie) only. Install the packages named in $0 by hand." >&2
+    echo "deps.sh: this is $pretty; it knows the packages of Debian 12 (bookworm), 13 (trixie)" \
+      "and 14 (forky) only. Install the packages named in $0 by hand." >&2
     exit 1
     ;;
 esac
 
-run_packages=(cmake make g++ g++-mingw-w64-x86-64 lld wine wine64 xvfb imagemagick x11-utils)
+run_packages=(cmake make g++ g++-mingw-w64-x86-64 lld "${wine[@]}" xvfb imagemagick x11-utils)
 test_packages=("${run_packages[@]}" libgtest-dev libgmock-dev xdotool sox libfaketime faketime
   libx11-dev libxrandr-dev libxi-dev libxss-dev libxtst-dev libxfixes-dev libsystemd-dev pkgconf clang "$clang_runtime"
   libasound2-dev xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils)
@@ -58,10 +64,13 @@ test_packages+=("${desks[@]}")
 # The release packages: building them (the idle watcher's GNOME source needs
 # sd-bus from libsystemd, its Wayland source libwayland-client and
 # wayland-protocols' XML, turned into code by wayland-scanner; both found with
-# pkg-config), and checking them.
+# pkg-config; the Debian package's Build-Depends in debian/control, with
+# GoogleTest for its unit suites, and the source package's tools), and
+# checking them (lintian; autopkgtest runs debian/tests).
 package_packages=(cmake make g++ g++-mingw-w64-x86-64 lld zip libx11-dev libxrandr-dev libxi-dev libxss-dev libasound2-dev
-  libsystemd-dev libwayland-dev libwayland-bin wayland-protocols pkgconf dpkg-dev)
-test_packages+=("${package_packages[@]}" unzip lintian libxml2-utils)
+  libsystemd-dev libwayland-dev libwayland-bin wayland-protocols pkgconf dpkg-dev debhelper libgtest-dev libgmock-dev
+  git xz-utils)
+test_packages+=("${package_packages[@]}" unzip lintian libxml2-utils autopkgtest)
 # strace: the idle watcher's poll timeouts (bench/idle.sh).
 bench_packages=("${test_packages[@]}" libbenchmark-dev valgrind x11-apps gnuplot-nox strace)
 

@@ -591,7 +591,7 @@ RULES = [
     Rule(r"xsecurelock", check_locker),
     Rule(r"gsettings set \S+ \S+ .+", check_gsettings),
     Rule(r"systemctl --user .+", check_user_unit),
-    Rule(r"scripts/[a-z0-9]+\.sh( .*)?", check_repository_script),
+    Rule(r"scripts/[a-z0-9-]+\.sh( .*)?", check_repository_script),
     Rule(r"cmake .+", check_cmake),
 ]
 

@@ -1,32 +1,73 @@
 #!/usr/bin/env bash
-# Runs a command in a fresh Debian 13 (trixie) root, as root, on a copy of this
-# tree (at /srv/binaryledclock there): "debian13.sh" alone runs scripts/test.sh.
-# The root is made anew by mmdebstrap on every run; only the downloaded
-# packages are kept between runs (BLC_DEBIAN13_CACHE), so a machine without
-# that cache makes it from Debian's archive. Needs root and unshare.
+# Runs a command in a fresh root of a Debian release, as root, on a copy of
+# this tree (at /srv/binaryledclock there):
+#   debian-root.sh RELEASE [COMMAND...]
+# RELEASE is 12, 13 or 14, or its codename (bookworm, trixie, forky); without a
+# command it runs scripts/test.sh. The root is made anew by mmdebstrap on every
+# run; only the downloaded packages are kept between runs (BLC_ROOT_CACHE), so a
+# machine without that cache makes it from Debian's archive. Needs root and
+# unshare.
 #
 # The test packages are installed first, with the network; the command then
 # runs in a network namespace of its own, so its X servers' abstract sockets
 # never meet the machine's and it may run beside the machine's own tests.
 #
-#   BLC_DEBIAN13_DIR    where the root is made (default /var/tmp/blc-debian13)
-#   BLC_DEBIAN13_CACHE  the package cache (default /var/cache/binaryledclock/debian13)
-#   BLC_DEBIAN13_KEEP   keep the root afterwards (for a look by hand)
-#   BLC_DEBIAN13_REUSE  run in the kept root instead of a new one (the tree is
+# The archive is the one this machine's own apt sources name (the first
+# Debian archive and security archive in /etc/apt), unless given:
+#   BLC_ROOT_MIRROR     the archive, e.g. http://ftp.XX.debian.org/debian
+#   BLC_ROOT_SECURITY   its security archive (default: MIRROR's host, debian-security)
+#   BLC_ROOT_DIR        where the root is made (default /var/tmp/blc-debianN)
+#   BLC_ROOT_CACHE      the package cache (default /var/cache/binaryledclock/debianN)
+#   BLC_ROOT_KEEP       keep the root afterwards (for a look by hand)
+#   BLC_ROOT_REUSE      run in the kept root instead of a new one (the tree is
 #                       copied over it again; its build folder stays)
-#   BLC_DEBIAN13_MIRROR the archive (default http://deb.debian.org/debian)
 #   BLC_RELEASE_DEB     a .deb built outside (the published one, from Debian 12)
 #                       that the package checks in the root install and run too
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-dir=${BLC_DEBIAN13_DIR:-/var/tmp/blc-debian13}
-cache=${BLC_DEBIAN13_CACHE:-/var/cache/binaryledclock/debian13}
-mirror=${BLC_DEBIAN13_MIRROR:-http://deb.debian.org/debian}
+name=debian-root.sh
+usage="usage: $0 12|13|14|bookworm|trixie|forky [COMMAND...]"
+[ $# -gt 0 ] || { echo "$usage" >&2; exit 2; }
+case "$1" in
+  12 | bookworm) number=12 codename=bookworm ;;
+  13 | trixie) number=13 codename=trixie ;;
+  14 | forky) number=14 codename=forky ;;
+  *) echo "$name: no Debian release $1 known; $usage" >&2; exit 2 ;;
+esac
+shift
+dir=${BLC_ROOT_DIR:-/var/tmp/blc-debian$number}
+cache=${BLC_ROOT_CACHE:-/var/cache/binaryledclock/debian$number}
 inside=/srv/binaryledclock
 [ $# -gt 0 ] || set -- scripts/test.sh
 
+# The first archive of each kind this machine's apt sources name, in either
+# format (one-line .list, deb822 .sources).
+machine_archive() {
+  local suffix=$1 file
+  for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
+    [ -r "$file" ] && cat "$file"
+  done |
+    sed -n -e 's/^deb \(\[[^]]*\] \)\{0,1\}\([a-z]*:[^ ]*\) .*/\2/p' -e 's/^URIs: *//p' | tr ' ' '\n' |
+    grep -E "/debian$suffix/?\$" | sed -n '1{s:/$::;p;}' || true
+}
+mirror=${BLC_ROOT_MIRROR:-$(machine_archive "")}
+security=${BLC_ROOT_SECURITY:-}
+if [ -z "$mirror" ]; then
+  echo "$name: this machine's apt sources name no Debian archive; set BLC_ROOT_MIRROR" >&2
+  exit 1
+fi
+if [ -z "$security" ] && [ -z "${BLC_ROOT_MIRROR:-}" ]; then
+  security=$(machine_archive -security)
+fi
+security=${security:-${mirror%/debian}/debian-security}
+# Testing's Release file is valid for a week only; an archive reached through a
+# snapshot or a slow mirror serves one past its date, which apt then refuses.
+# Only for testing, and only in this throw-away root.
+aptopts=(--aptopt='APT::Keep-Downloaded-Packages "true"')
+[ "$codename" = forky ] && aptopts+=(--aptopt='Acquire::Check-Valid-Until "false"')
+
 if [ "$(id -u)" -ne 0 ]; then
-  echo "debian13.sh: needs root (mmdebstrap, chroot and mount namespaces)" >&2
+  echo "$name: needs root (mmdebstrap, chroot and mount namespaces)" >&2
   exit 1
 fi
 if ! command -v mmdebstrap >/dev/null; then
@@ -36,26 +77,25 @@ if ! command -v mmdebstrap >/dev/null; then
 fi
 
 make_root() {
-  mmdebstrap --quiet --variant=important --include=git,ca-certificates,iproute2 \
-    --aptopt='APT::Keep-Downloaded-Packages "true"' \
+  mmdebstrap --quiet --variant=important --include=git,ca-certificates,iproute2 "${aptopts[@]}" \
     --setup-hook="mkdir -p \"\$1/var/cache/apt/archives\" && find '$cache' -maxdepth 1 -name '*.deb' -exec cp -t \"\$1/var/cache/apt/archives/\" {} +" \
     --skip=download/empty --skip=essential/unlink \
     --customize-hook="find \"\$1/var/cache/apt/archives\" -maxdepth 1 -name '*.deb' -exec cp -nt '$cache/' {} +" \
-    trixie "$dir" \
-    "deb $mirror trixie main" \
-    "deb $mirror trixie-updates main" \
-    "deb ${mirror%/debian}/debian-security trixie-security main"
+    "$codename" "$dir" \
+    "deb $mirror $codename main" \
+    "deb $mirror $codename-updates main" \
+    "deb $security $codename-security main"
 }
 
 mkdir -p "$cache" "$(dirname "$dir")"
 started=$(date +%s)
-if [ -n "${BLC_DEBIAN13_REUSE:-}" ] && [ -x "$dir/usr/bin/apt-get" ]; then
-  echo "debian13.sh: reusing the root in $dir" >&2
+if [ -n "${BLC_ROOT_REUSE:-}" ] && [ -x "$dir/usr/bin/apt-get" ]; then
+  echo "$name: reusing the root in $dir" >&2
 else
   # A root left by a killed run holds no mounts (they lived in its namespace).
   rm -rf --one-file-system "$dir"
   make_root
-  echo "debian13.sh: root made in $(($(date +%s) - started)) s" >&2
+  echo "$name: root made in $(($(date +%s) - started)) s" >&2
 fi
 
 # The tree as it stands, uncommitted changes included, without build output;
@@ -115,13 +155,13 @@ ENTER
 status=0
 started=$(date +%s)
 BLC_CACHE=1 enter "" /bin/bash -c "cd $inside && scripts/deps.sh test" || status=$?
-echo "debian13.sh: packages installed in $(($(date +%s) - started)) s" >&2
+echo "$name: packages installed in $(($(date +%s) - started)) s" >&2
 if [ $status -eq 0 ]; then
   BLC_LOOPBACK=1 enter --net /bin/bash -c 'cd "$0" && exec "$@"' "$inside" "$@" || status=$?
 fi
-if [ -z "${BLC_DEBIAN13_KEEP:-}" ]; then
+if [ -z "${BLC_ROOT_KEEP:-}" ]; then
   rm -rf --one-file-system "$dir"
 else
-  echo "debian13.sh: the root is kept in $dir" >&2
+  echo "$name: the root is kept in $dir" >&2
 fi
 exit $status
