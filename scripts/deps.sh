@@ -119,19 +119,28 @@ case "$task" in
   *) echo "usage: $0 run|package|test|bench|cross ARCH..." >&2; exit 2 ;;
 esac
 
+# Whether PACKAGE[:ARCH] is installed: a plain name means the machine's own
+# architecture (or all), as apt reads it, though dpkg also lists the same
+# library installed for another architecture.
+native=$(dpkg --print-architecture)
+installed() {
+  local name=${1%%:*} arch=$native
+  [[ $1 != *:* ]] || arch=${1##*:}
+  dpkg-query -W -f='${Architecture} ${Status}\n' "$name" 2>/dev/null |
+    grep -qE "^($arch|all) install ok installed\$"
+}
+
 # Each package once, in the order first named.
 declare -A seen=()
 missing=()
 for package in "${wanted[@]}"; do
   [[ -n ${seen[$package]:-} ]] && continue
   seen[$package]=1
-  status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
-  [[ $status == "install ok installed" ]] || missing+=("$package")
+  installed "$package" || missing+=("$package")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 # The architectures that the missing packages name and dpkg lacks.
-native=$(dpkg --print-architecture)
 known=" $native $(dpkg --print-foreign-architectures | tr '\n' ' ')"
 added=()
 for package in "${missing[@]}"; do
