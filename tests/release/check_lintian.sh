@@ -15,10 +15,19 @@ set -uo pipefail
 # three releases (an override Debian 12's lintian never uses is a tag there:
 # unused-override): the tag, the releases' lintian versions from which it is
 # met, and why it stays.
+# The package is built on Debian 12 for 12, 13 and 14, with what Debian 12's
+# tools take.
 declare -A expected=(
-  # The package is built on Debian 12 for 12, 13 and 14, and 12's lintian
-  # warns about any Standards-Version newer than its own 4.6.2.
-  [out-of-date-standards-version]="Standards-Version 4.6.2 is the newest Debian 12's lintian takes"
+  # (13, 14) 12's lintian warns about any Standards-Version newer than its own.
+  [out-of-date-standards-version]="Standards-Version 4.6.2 is the newest that Debian 12's lintian takes"
+  # (14) Format 5 is newer than Debian 12's uscan.
+  [older-debian-watch-file-standard]="Debian 12's uscan reads watch files of format 4 at most"
+  # (14) Compat 14 is not stable in Debian 12's debhelper.
+  [package-uses-old-debhelper-compat-version]="compat 13 is the newest stable one of Debian 12's debhelper"
+  # (14) Without it Debian 12's lintian warns (recommended-field).
+  [redundant-priority-optional-field]="Debian 12's lintian asks for the Priority field"
+  # (14) Debian 12's dpkg builds as root without it.
+  [redundant-rules-requires-root-no-field]="Debian 12's dpkg-buildpackage defaults to binary-targets"
 )
 
 lint() { lintian --pedantic --display-info --display-experimental "$@" 2>&1 | grep -v '^running with root privileges'; }
