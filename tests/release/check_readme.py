@@ -596,7 +596,7 @@ def check_package_build(package, command):
             raise Failure("dpkg-buildpackage %s: not an option the README may use" % word)
     tree = package.source or package.tree
     if not os.access(os.path.join(tree, "debian", "rules"), os.X_OK):
-        raise Failure("%s has no executable debian/rules" % tree)
+        raise Failure("no executable debian/rules in the source tree")
     done = run(["dpkg-checkbuilddeps"], cwd=tree)
     if done.returncode != 0:
         raise Failure("the Build-Depends are not all installed here: %s" % done.stdout.strip())
@@ -829,6 +829,7 @@ def check_readme(deb, readme):
 def selftest(deb):
     fixture = os.path.join(HERE, "fixture", "drifted.md")
     done = run([sys.executable, __file__, deb, fixture], env=dict(os.environ, BLC_DEB_INSTALL=""), timeout=600)
+    deb_version = run(["dpkg-deb", "--field", deb, "Version"]).stdout.strip()
     expected = [
         "README line 7: XSECURELOCK_SAVER=/usr/lib/xscreensaver/binaryledclock xsecurelock: "
         "/usr/lib/xscreensaver/binaryledclock is not in the package",
@@ -839,6 +840,9 @@ def selftest(deb):
         "exited with status 2",
         "README line 19: cp /usr/share/binaryledclock/missing.desktop ~/.config/autostart/: "
         "/usr/share/binaryledclock/missing.desktop is not in the package",
+        "README line 23: dpkg-source -x binaryledclock_0.9.0-1.dsc: names binaryledclock_0.9.0-1.dsc, "
+        "the source package is binaryledclock_%s.dsc" % deb_version,
+        "README line 24: dpkg-buildpackage -us -uc: no executable debian/rules in the source tree",
     ]
     bad = 0
     if done.returncode == 0:
