@@ -80,7 +80,7 @@ test_packages+=("${desks[@]}")
 # GoogleTest for its unit suites, and the source package's tools), and
 # checking them (lintian; autopkgtest runs debian/tests).
 package_packages=(cmake make g++ g++-mingw-w64-x86-64 lld zip libx11-dev libxrandr-dev libxi-dev libxss-dev libasound2-dev
-  libsystemd-dev libwayland-dev libwayland-bin wayland-protocols pkgconf dpkg-dev debhelper libgtest-dev libgmock-dev
+  libsystemd-dev libwayland-dev libwayland-bin wayland-protocols pkgconf dpkg-dev debhelper libgtest-dev
   git xz-utils)
 test_packages+=("${package_packages[@]}" unzip lintian libxml2-utils autopkgtest)
 # Building for another architecture: Debian's cross compilers, qemu-user to

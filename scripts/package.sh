@@ -49,16 +49,23 @@ packages=("$zip")
 # object of the work tree (git stash create, dated as HEAD, so two runs make
 # one); new files not yet added to git stay out. The build dates its files by
 # debian/changelog, not by SOURCE_DATE_EPOCH.
+# A copy of the tree without git packs its files as they are (tarball.sh).
 if [ -d "$root/debian" ]; then
-  date=$(git -C "$root" log -1 --format=%cI)
-  commit=$(GIT_AUTHOR_DATE=$date GIT_COMMITTER_DATE=$date git -C "$root" stash create)
-  commit=${commit:-$(git -C "$root" rev-parse HEAD)}
   debs=$out/debian
   mkdir -p "$debs"
-  tarball=$("$root/scripts/tarball.sh" "$commit" "$debs")
-  tar -xf "$tarball" -C "$debs"
+  if git -C "$root" rev-parse --git-dir >/dev/null 2>&1; then
+    date=$(git -C "$root" log -1 --format=%cI)
+    commit=$(GIT_AUTHOR_DATE=$date GIT_COMMITTER_DATE=$date git -C "$root" stash create)
+    commit=${commit:-$(git -C "$root" rev-parse HEAD)}
+    tarball=$("$root/scripts/tarball.sh" "$commit" "$debs")
+    tar -xf "$tarball" -C "$debs"
+    git -C "$root" archive "$commit" debian | tar -x -C "$debs/binaryledclock-$version"
+  else
+    tarball=$("$root/scripts/tarball.sh" HEAD "$debs")
+    tar -xf "$tarball" -C "$debs"
+    cp -r "$root/debian" "$debs/binaryledclock-$version/"
+  fi
   source=$debs/binaryledclock-$version
-  git -C "$root" archive "$commit" debian | tar -x -C "$source"
   (cd "$source" && env -u SOURCE_DATE_EPOCH dpkg-buildpackage -us -uc -j"$jobs" >"$debs/build.log" 2>&1) ||
     { tail -n 80 "$debs/build.log" >&2; echo "dpkg-buildpackage failed: $debs/build.log" >&2; exit 1; }
   debian_version=$(dpkg-parsechangelog -l "$source/debian/changelog" -S Version)
