@@ -2,7 +2,8 @@
 # Installs the Debian packages a task needs: run (build and run the saver),
 # package (build the release packages), test (everything scripts/test.sh runs),
 # bench, or cross ARCH... (scripts/cross.sh: build and run for those Debian
-# architectures). As root it installs what is missing; otherwise it prints the
+# architectures); cross-arches prints those the release checks cross-build on
+# this release. As root it installs what is missing; otherwise it prints the
 # one install line and fails. The packages of another architecture come from
 # dpkg's multiarch: as root, an architecture they need that dpkg lacks is added
 # to the machine's (dpkg --add-architecture), once.
@@ -19,9 +20,8 @@ if [ -r /etc/os-release ]; then
 fi
 case "$release" in
   # Debian 12's qemu-user is not static; its -static one registers nothing
-  # without binfmt-support. The release checks cross-build the published
-  # packages' architectures here; s390x in Debian 13, since 12's security
-  # archive no longer serves it (its libc6 cannot match this machine's).
+  # without binfmt-support. The release checks cross-build here, where the
+  # published packages are built, for their architectures.
   debian-12 | debian-bookworm) clang_runtime=libclang-rt-14-dev idle_tools=(xautolock xss-lock)
     kde_sycoca=libkf5service-bin wine=(wine wine64) desks=() qemu=qemu-user-static
     cross_arches=(arm64 armhf i386) ;;
@@ -33,7 +33,7 @@ case "$release" in
   # with the kernel through systemd).
   debian-13 | debian-trixie) clang_runtime=libclang-rt-dev idle_tools=(xss-lock) kde_sycoca=libkf6service-bin
     wine=(wine wine64) desks=(labwc wlr-randr xfce4-screensaver xfconf gir1.2-garcon-1.0) qemu=qemu-user
-    cross_arches=(s390x) ;;
+    cross_arches=() ;;
   # Debian 14 has xautolock again and no Wine (held in unstable): the Windows
   # suites skip there, and scripts/run.sh says how to get it.
   debian-14 | debian-forky) clang_runtime=libclang-rt-dev idle_tools=(xautolock xss-lock)
@@ -45,6 +45,12 @@ case "$release" in
     exit 1
     ;;
 esac
+
+# The architectures this release's checks cross-build (tests/release/run.sh).
+if [ "$task" = cross-arches ]; then
+  echo "${cross_arches[*]}"
+  exit 0
+fi
 
 run_packages=(cmake make g++ g++-mingw-w64-x86-64 lld "${wine[@]}" xvfb imagemagick x11-utils)
 test_packages=("${run_packages[@]}" libgtest-dev libgmock-dev xdotool sox libfaketime faketime
@@ -116,7 +122,7 @@ case "$task" in
       wanted+=("${packages[@]}")
     done
     ;;
-  *) echo "usage: $0 run|package|test|bench|cross ARCH..." >&2; exit 2 ;;
+  *) echo "usage: $0 run|package|test|bench|cross ARCH...|cross-arches" >&2; exit 2 ;;
 esac
 
 # Whether PACKAGE[:ARCH] is installed: a plain name means the machine's own
