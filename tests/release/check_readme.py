@@ -886,6 +886,9 @@ def selftest(deb):
         "README line 23: dpkg-source -x binaryledclock_0.9.0-1.dsc: names binaryledclock_0.9.0-1.dsc, "
         "the source package is binaryledclock_%s.dsc" % deb_version,
         "README line 24: dpkg-buildpackage -us -uc: no executable debian/rules in the source tree",
+        "README line 28: dpkg --add-architecture arm46: dpkg knows no architecture arm46",
+        "README line 29: apt install crossbuild-essential-arm64 libstdc++6:arm46: "
+        "libstdc++6:arm46: no Debian architecture arm46",
     ]
     bad = 0
     if done.returncode == 0:
