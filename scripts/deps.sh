@@ -88,8 +88,10 @@ missing=()
 for package in "${wanted[@]}"; do
   [[ -n ${seen[$package]:-} ]] && continue
   seen[$package]=1
-  status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
-  [[ $status == "install ok installed" ]] || missing+=("$package")
+  # One line per architecture dpkg knows the package for (another
+  # architecture added for cross builds lists Multi-Arch: same ones twice).
+  dpkg-query -W -f='${Status}\n' "$package" 2>/dev/null | grep -qx "install ok installed" ||
+    missing+=("$package")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 

@@ -19,6 +19,8 @@ here=$root/tests/release
 
 "$here/check_zip.sh" selftest
 
+# What the two runs below need, installed once: two at once would race for apt's lock.
+"$root/scripts/deps.sh" package
 runs=$out/release
 rm -rf "$runs"
 # The names differ, and their lengths: no build path may reach the bytes.
