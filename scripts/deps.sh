@@ -68,7 +68,7 @@ test_packages+=("${desks[@]}")
 # GoogleTest for its unit suites, and the source package's tools), and
 # checking them (lintian; autopkgtest runs debian/tests).
 package_packages=(cmake make g++ g++-mingw-w64-x86-64 lld zip libx11-dev libxrandr-dev libxi-dev libxss-dev libasound2-dev
-  libsystemd-dev libwayland-dev libwayland-bin wayland-protocols pkgconf dpkg-dev debhelper libgtest-dev
+  libsystemd-dev libwayland-dev libwayland-bin wayland-protocols pkgconf dpkg-dev build-essential debhelper libgtest-dev
   git xz-utils)
 test_packages+=("${package_packages[@]}" unzip lintian libxml2-utils autopkgtest)
 # strace: the idle watcher's poll timeouts (bench/idle.sh).

@@ -23,10 +23,14 @@ here=$root/tests/release
 "$root/scripts/deps.sh" package
 runs=$out/release
 rm -rf "$runs"
-# The names differ, and their lengths: no build path may reach the bytes.
+# The names differ, and their lengths: no build path may reach the bytes. The
+# second build skips the unit suites (nocheck), which must not change them either.
 for run in a second-build; do
   mkdir -p "$runs/$run"
-  BUILD_DIR=$runs/$run DIST_DIR=$runs/$run/dist "$root/scripts/package.sh" >"$runs/$run/log" 2>&1 &
+  options=${DEB_BUILD_OPTIONS:-}
+  [ "$run" = a ] || options+=" nocheck"
+  BUILD_DIR=$runs/$run DIST_DIR=$runs/$run/dist DEB_BUILD_OPTIONS=$options "$root/scripts/package.sh" \
+    >"$runs/$run/log" 2>&1 &
 done
 failed=0
 for job in $(jobs -p); do wait "$job" || failed=1; done
