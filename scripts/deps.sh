@@ -70,7 +70,9 @@ test_packages+=("${desks[@]}")
 package_packages=(cmake make g++ g++-mingw-w64-x86-64 lld zip libx11-dev libxrandr-dev libxi-dev libxss-dev libasound2-dev
   libsystemd-dev libwayland-dev libwayland-bin wayland-protocols pkgconf dpkg-dev build-essential debhelper libgtest-dev
   git xz-utils)
-test_packages+=("${package_packages[@]}" unzip lintian libxml2-utils autopkgtest)
+# autopkgtest's run of debian/tests installs their Depends (xwd is x11-apps')
+# from these: a Debian root runs its tests offline.
+test_packages+=("${package_packages[@]}" unzip lintian libxml2-utils autopkgtest python3 x11-apps)
 # strace: the idle watcher's poll timeouts (bench/idle.sh).
 bench_packages=("${test_packages[@]}" libbenchmark-dev valgrind x11-apps gnuplot-nox strace)
 
