@@ -86,9 +86,11 @@ test_packages+=("${desks[@]}")
 # GoogleTest for its unit suites, and the source package's tools), and
 # checking them (lintian; autopkgtest runs debian/tests).
 package_packages=(cmake make g++ g++-mingw-w64-x86-64 lld zip libx11-dev libxrandr-dev libxi-dev libxss-dev libasound2-dev
-  libsystemd-dev libwayland-dev libwayland-bin wayland-protocols pkgconf dpkg-dev debhelper libgtest-dev
+  libsystemd-dev libwayland-dev libwayland-bin wayland-protocols pkgconf dpkg-dev build-essential debhelper libgtest-dev
   git xz-utils)
-test_packages+=("${package_packages[@]}" unzip lintian libxml2-utils autopkgtest)
+# autopkgtest's run of debian/tests installs their Depends (xwd is x11-apps')
+# from these: a Debian root runs its tests offline.
+test_packages+=("${package_packages[@]}" unzip lintian libxml2-utils autopkgtest python3 x11-apps)
 # Building for another architecture: Debian's cross compilers, qemu-user to
 # run its programs, the host tools of the build, and as packages of that
 # architecture the libraries the programs and the unit suites link, with the
@@ -96,7 +98,7 @@ test_packages+=("${package_packages[@]}" unzip lintian libxml2-utils autopkgtest
 cross_packages() {
   local arch=$1 package
   echo "crossbuild-essential-$arch $qemu cmake make dpkg-dev debhelper libwayland-bin wayland-protocols"
-  for package in libstdc++6 libgtest-dev libgmock-dev libx11-dev libxrandr-dev libxi-dev libxss-dev \
+  for package in libstdc++6 libgtest-dev libx11-dev libxrandr-dev libxi-dev libxss-dev \
     libasound2-dev libsystemd-dev libwayland-dev pkgconf; do
     echo "$package:$arch"
   done

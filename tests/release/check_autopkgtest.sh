@@ -19,8 +19,13 @@ mkdir -p "$out"
 started=$(date +%s)
 
 if [ "${BLC_DEB_INSTALL:-}" = 1 ]; then
-  if ! autopkgtest --env "BLC_XVFB_SERVERNUM=$display" -o "$out/artifacts" "$deb" "$dsc" -- null \
-    >"$out/log" 2>&1; then
+  status=0
+  autopkgtest --env "BLC_XVFB_SERVERNUM=$display" -o "$out/artifacts" "$deb" "$dsc" -- null \
+    >"$out/log" 2>&1 || status=$?
+  # The null runner leaves the package installed; the checks after this one
+  # install it themselves.
+  dpkg --purge binaryledclock >>"$out/log" 2>&1 || status=1
+  if [ $status -ne 0 ]; then
     cat "$out/log" >&2
     echo "FAIL: autopkgtest of $(basename "$deb")" >&2
     exit 1

@@ -102,7 +102,7 @@ done
 
 # apt resolves its Depends on this release. BLC_DEB_INSTALL=1 (a machine made
 # for the run) installs it for real: the previous build first, then this one
-# over it, run where it lands; then removes and purges it and compares the
+# over it, run where it lands; then removes it, purges it and compares the
 # file system with the one before (its Depends installed). The previous build
 # is this package at Debian revision 0, repacked with dpkg-deb: the same
 # files, so the upgrade is dpkg's replacing of one build by the next (no
@@ -117,6 +117,8 @@ if [ -n "${BLC_DEB_INSTALL:-}" ] && [ "$arch" = "$native" ]; then
       -o -path /var/lib/dpkg -o -path /var/lib/apt -o -path /var/cache -o -path /var/log -o -path /root \) -prune \
       -o -printf '%M %u:%g %s %p\n' | LC_ALL=C sort
   }
+  [ -z "$(state)" ] || [ "$(state)" = "un " ] ||
+    fail "binaryledclock is installed already ($(state)): the install checks start without it"
   previous=$(mktemp -d)
   dpkg-deb -R "$deb" "$previous/tree"
   sed -i "s/^Version: .*/Version: $upstream-0/" "$previous/tree/DEBIAN/control"
@@ -141,7 +143,9 @@ $log"
   fi
   apt_get remove binaryledclock >/dev/null 2>&1 || fail "apt-get remove does not remove it"
   [ ! -e "$installed" ] || fail "$installed is left after apt-get remove"
-  apt_get purge binaryledclock >/dev/null 2>&1 || fail "apt-get purge does not purge it"
+  # dpkg, not apt: a package without conffiles is gone after the removal, and
+  # apt knows no package of that name any more.
+  dpkg --purge binaryledclock >/dev/null 2>&1 || fail "dpkg --purge does not purge it"
   [ -z "$(state)" ] || [ "$(state)" = "un " ] || fail "after the purge dpkg says: $(state)"
   left=$(diff <(echo "$before") <(snapshot)) || fail "the file system after the purge differs from before:
 $left"

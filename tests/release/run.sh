@@ -25,13 +25,19 @@ here=$root/tests/release
 # The other architectures this release's checks cross-build (where the
 # published packages are built): their .debs come from each run too.
 read -r -a arches <<<"$("$root/scripts/deps.sh" cross-arches)"
-
+# What the two runs below need, installed once: two at once would race for apt's lock.
+"$root/scripts/deps.sh" package
+[ ${#arches[@]} -eq 0 ] || "$root/scripts/deps.sh" cross "${arches[@]}"
 runs=$out/release
 rm -rf "$runs"
-# The names differ, and their lengths: no build path may reach the bytes.
+# The names differ, and their lengths: no build path may reach the bytes. The
+# second build skips the unit suites (nocheck), which must not change them either.
 for run in a second-build; do
   mkdir -p "$runs/$run"
-  BUILD_DIR=$runs/$run DIST_DIR=$runs/$run/dist BLC_DEB_ARCHES="${arches[*]}" "$root/scripts/package.sh" \
+  options=${DEB_BUILD_OPTIONS:-}
+  [ "$run" = a ] || options+=" nocheck"
+  BUILD_DIR=$runs/$run DIST_DIR=$runs/$run/dist DEB_BUILD_OPTIONS=$options BLC_DEB_ARCHES="${arches[*]}" \
+    "$root/scripts/package.sh" \
     >"$runs/$run/log" 2>&1 &
 done
 failed=0
