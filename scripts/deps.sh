@@ -62,6 +62,9 @@ test_packages+=("${desks[@]}")
 package_packages=(cmake make g++ g++-mingw-w64-x86-64 lld zip libx11-dev libxrandr-dev libxi-dev libxss-dev libasound2-dev
   libsystemd-dev libwayland-dev libwayland-bin wayland-protocols pkgconf dpkg-dev)
 test_packages+=("${package_packages[@]}" unzip lintian libxml2-utils)
+# The software centres' view of the package: AppStream's validator and
+# compose, which reads the SVG icon only with librsvg's loader (a Recommends).
+test_packages+=(appstream appstream-compose librsvg2-common)
 # strace: the idle watcher's poll timeouts (bench/idle.sh).
 bench_packages=("${test_packages[@]}" libbenchmark-dev valgrind x11-apps gnuplot-nox strace)
 

@@ -3,7 +3,8 @@
 #   its control fields (name, version, amd64, x11, Suggests xscreensaver, the
 #   libraries the hack links as Depends); exactly the hack, its idle watcher, its
 #   settings file, its desktop entry, the watcher's autostart entry (nothing in
-#   /etc/xdg/autostart), its manual page, the copyright and the changelog, owned
+#   /etc/xdg/autostart), its manual page, its AppStream metainfo, launcher and
+#   icons (check_appstream.sh), the copyright and the changelog, owned
 #   by root; no lintian error or warning; and, unpacked into a temporary root,
 #   the settings file parses as XML, the desktop entries validate, the manual
 #   page renders without a warning, the copyright holds LICENSE, the hack
@@ -34,11 +35,17 @@ done
 expected="lrwxrwxrwx root/root ./usr/bin/binaryledclock
 -rwxr-xr-x root/root ./usr/libexec/xscreensaver/binaryledclock
 -rwxr-xr-x root/root ./usr/libexec/xscreensaver/binaryledclock-idle
+-rw-r--r-- root/root ./usr/share/applications/example.binaryledclock.binaryledclock.desktop
 -rw-r--r-- root/root ./usr/share/applications/screensavers/binaryledclock.desktop
 -rw-r--r-- root/root ./usr/share/binaryledclock/binaryledclock-idle.desktop
 -rw-r--r-- root/root ./usr/share/doc/binaryledclock/changelog.gz
 -rw-r--r-- root/root ./usr/share/doc/binaryledclock/copyright
+-rw-r--r-- root/root ./usr/share/icons/hicolor/128x128/apps/example.binaryledclock.binaryledclock.png
+-rw-r--r-- root/root ./usr/share/icons/hicolor/256x256/apps/example.binaryledclock.binaryledclock.png
+-rw-r--r-- root/root ./usr/share/icons/hicolor/64x64/apps/example.binaryledclock.binaryledclock.png
+-rw-r--r-- root/root ./usr/share/icons/hicolor/scalable/apps/example.binaryledclock.binaryledclock.svg
 -rw-r--r-- root/root ./usr/share/man/man6/binaryledclock.6.gz
+-rw-r--r-- root/root ./usr/share/metainfo/example.binaryledclock.binaryledclock.metainfo.xml
 -rw-r--r-- root/root ./usr/share/xscreensaver/config/binaryledclock.xml"
 files=$(dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ {print $1, $2, $6}' | LC_ALL=C sort -k3,3)
 [ "$files" = "$expected" ] || fail "holds:
@@ -59,6 +66,9 @@ dpkg-deb -x "$deb" "$root" || { echo "FAIL: does not unpack" >&2; exit 1; }
 xmllint --noout "$root/usr/share/xscreensaver/config/binaryledclock.xml" || fail "the settings file is not XML"
 "$(dirname "$0")/../hack/check_host_files.sh" "$root/usr" "$root/usr/libexec/xscreensaver/binaryledclock" ||
   fail "the desktop entry or the manual page"
+# The software centres' files: AppStream metainfo, launcher, icons.
+"$(dirname "$0")/check_appstream.sh" "$root" "$(dirname "$0")/../.." "${version%-*}" ||
+  fail "the software centres' files"
 # The licence paragraph of the copyright file, unfolded, is LICENSE's text.
 diff <(sed -n '/^Permission/,$p' "$license") \
   <(sed -n '/^License: Expat$/,$p' "$root/usr/share/doc/binaryledclock/copyright" | tail -n +2 |
