@@ -39,6 +39,9 @@ test_packages=("${run_packages[@]}" libgtest-dev libgmock-dev xdotool sox libfak
 test_packages+=(xscreensaver libxml2-utils mate-screensaver dbus-daemon
   libglib2.0-bin dconf-gsettings-backend xsecurelock
   python3-gi gir1.2-matemenu-2.0 desktop-file-utils man-db clang-format openbox)
+# The software centres' view of the package: AppStream's validator and
+# compose, which reads the SVG icon only with librsvg's loader (a Recommends).
+test_packages+=(appstream appstream-compose librsvg2-common)
 # The saver on its own: the idle tools that start it, and the stand-in login
 # manager xss-lock needs on a private bus; systemd's reader of XDG autostart
 # entries, for the watcher's.
@@ -62,9 +65,6 @@ test_packages+=("${desks[@]}")
 package_packages=(cmake make g++ g++-mingw-w64-x86-64 lld zip libx11-dev libxrandr-dev libxi-dev libxss-dev libasound2-dev
   libsystemd-dev libwayland-dev libwayland-bin wayland-protocols pkgconf dpkg-dev)
 test_packages+=("${package_packages[@]}" unzip lintian libxml2-utils)
-# The software centres' view of the package: AppStream's validator and
-# compose, which reads the SVG icon only with librsvg's loader (a Recommends).
-test_packages+=(appstream appstream-compose librsvg2-common)
 # strace: the idle watcher's poll timeouts (bench/idle.sh).
 bench_packages=("${test_packages[@]}" libbenchmark-dev valgrind x11-apps gnuplot-nox strace)
 

@@ -3,8 +3,7 @@
 #   its control fields (name, version, amd64, x11, Suggests xscreensaver, the
 #   libraries the hack links as Depends); exactly the hack, its idle watcher, its
 #   settings file, its desktop entry, the watcher's autostart entry (nothing in
-#   /etc/xdg/autostart), its manual page, its AppStream metainfo, launcher and
-#   icons (check_appstream.sh), the copyright and the changelog, owned
+#   /etc/xdg/autostart), its manual page, the copyright and the changelog, owned
 #   by root; no lintian error or warning; and, unpacked into a temporary root,
 #   the settings file parses as XML, the desktop entries validate, the manual
 #   page renders without a warning, the copyright holds LICENSE, the hack
@@ -66,9 +65,6 @@ dpkg-deb -x "$deb" "$root" || { echo "FAIL: does not unpack" >&2; exit 1; }
 xmllint --noout "$root/usr/share/xscreensaver/config/binaryledclock.xml" || fail "the settings file is not XML"
 "$(dirname "$0")/../hack/check_host_files.sh" "$root/usr" "$root/usr/libexec/xscreensaver/binaryledclock" ||
   fail "the desktop entry or the manual page"
-# The software centres' files: AppStream metainfo, launcher, icons.
-"$(dirname "$0")/check_appstream.sh" "$root" "$(dirname "$0")/../.." "${version%-*}" ||
-  fail "the software centres' files"
 # The licence paragraph of the copyright file, unfolded, is LICENSE's text.
 diff <(sed -n '/^Permission/,$p' "$license") \
   <(sed -n '/^License: Expat$/,$p' "$root/usr/share/doc/binaryledclock/copyright" | tail -n +2 |
@@ -79,6 +75,9 @@ hack=$root/usr/libexec/xscreensaver/binaryledclock
 [ "$("$hack" --version)" = "binaryledclock $version" ] || fail "--version says: $("$hack" --version)"
 BLC_DEB_HACK=$hack "$face_test" --gtest_brief=1 || fail "the unpacked hack did not show the clock"
 chmod 0755 "$root"  # the hosts' users read the files
+# The software centres' files (check_appstream.sh): metainfo, launcher, icons.
+"$(dirname "$0")/check_appstream.sh" "$root" "$(dirname "$0")/../.." "${version%-*}" ||
+  fail "the software centres' files"
 for hosts_test in "${hosts_tests[@]}"; do
   BLC_E2E_PACKAGE_ROOT=$root "$hosts_test" --gtest_brief=1 >"$root/hosts.log" 2>&1 ||
     { cat "$root/hosts.log" >&2; fail "the unpacked package under the hosts of $(basename "$hosts_test")"; }
