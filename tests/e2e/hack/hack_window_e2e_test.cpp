@@ -186,12 +186,14 @@ TEST(HackWindow, UnderAWindowManagerAResizableTitledWindowThatOnlyItsCloseEnds) 
 
   ExpectCentredClock(x, view, window);
   // Dragged smaller than the panel, then larger: centred each time.
-  for (const auto& [width, height] : {std::pair{260, 150}, std::pair{1000, 560}}) {
-    view.Resize(window, width, height);
+  for (const std::pair<int, int>& size : {std::pair{260, 150}, std::pair{1000, 560}}) {
+    view.Resize(window, size.first, size.second);
     int left = 0, top = 0, w = 0, h = 0;
-    EXPECT_TRUE(
-        WaitUntil([&] { return view.Area(window, left, top, w, h) && w == width; }, seconds(3)))
-        << "openbox did not resize it to " << width << ": " << w;
+    EXPECT_TRUE(WaitUntil(
+        [&] { return view.Area(window, left, top, w, h) && w == size.first && h == size.second; },
+        seconds(3)))
+        << "openbox did not resize it to " << size.first << "x" << size.second << ": " << w << "x"
+        << h;
     ExpectCentredClock(x, view, window);
   }
 
