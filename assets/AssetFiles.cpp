@@ -2,7 +2,9 @@
 
 #include "assets/BmpFile.h"
 #include "assets/CurFile.h"
+#include "assets/IconArt.h"
 #include "assets/LampArt.h"
+#include "assets/PngFile.h"
 
 namespace assets {
 
@@ -12,6 +14,15 @@ std::vector<AssetFile> DrawAssetFiles() {
       {kUnlitLampFile, EncodeBmp(DrawLamp(false, kLampPixels))},
       {kInvisibleCursorFile, EncodeCur(DrawInvisibleCursor())},
   };
+}
+
+std::vector<AssetFile> DrawIconFiles() {
+  const std::string svg = DrawIconSvg();
+  std::vector<AssetFile> files = {{"icon.svg", {svg.begin(), svg.end()}}};
+  for (const int size : kIconPngSizes) {
+    files.push_back({"icon_" + std::to_string(size) + ".png", EncodePng(DrawIcon(size))});
+  }
+  return files;
 }
 
 }  // namespace assets

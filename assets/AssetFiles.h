@@ -1,6 +1,6 @@
 #pragma once
 // The three resource files of the saver, by name, as the generator writes
-// them and the resource script embeds them.
+// them and the resource script embeds them; and the Linux program's icons.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,5 +18,10 @@ struct AssetFile {
 
 // The lit and the unlit lamp at 96 dpi and the invisible cursor, encoded.
 std::vector<AssetFile> DrawAssetFiles();
+
+// The program's icon for the desks' icon themes: icon.svg, and icon_N.png
+// for each N of kIconPngSizes.
+constexpr int kIconPngSizes[] = {64, 128, 256};
+std::vector<AssetFile> DrawIconFiles();
 
 }  // namespace assets

@@ -61,15 +61,17 @@ Rgb Make(Int r, Int g, Int b) {
              static_cast<std::uint8_t>(b)};
 }
 
+// The outer edge of glow step k (twice its radius, over kGlowSteps) and its red.
+Int GlowBound(int k) { return kGlowPlateau * kGlowSteps + (kGlowOuter - kGlowPlateau) * k; }
+Int GlowRed(int k) {
+  return kGlowBright - ((kGlowBright - kGlowFaint) * k * 2 + kGlowSteps) / (2 * kGlowSteps);
+}
+
 // Steps from the plateau out to the glow's end, each 10/7 lamp units wide.
 Rgb Glow(const Spot& spot) {
   if (spot.Within(kGlowPlateau)) return Make(kGlowBright, 0, 0);
   for (int k = 1; k <= kGlowSteps; ++k) {
-    const Int bound = kGlowPlateau * kGlowSteps + (kGlowOuter - kGlowPlateau) * k;
-    if (spot.Within(bound, kGlowSteps)) {
-      const Int drop = ((kGlowBright - kGlowFaint) * k * 2 + kGlowSteps) / (2 * kGlowSteps);
-      return Make(kGlowBright - drop, 0, 0);
-    }
+    if (spot.Within(GlowBound(k), kGlowSteps)) return Make(GlowRed(k), 0, 0);
   }
   return Rgb{};
 }
@@ -89,7 +91,47 @@ Rgb UnlitPixel(const Spot& spot) {
               spot.Faded(2));
 }
 
+// span times the squared share num / den of the disc's radius, rounded.
+Int Share(Int span, Int num, Int den) {
+  return (2 * span * num * num + den * den) / (2 * den * den);
+}
+
+// The unlit disc's fade at num / den of its radius, as Spot::Faded has it.
+Int FadedAt(Int value, Int num, Int den) {
+  const Int twice2 = kDisc * kDisc * num * num;  // (2d)^2 * den^2
+  if (twice2 <= kUnlitEdgeStart * kUnlitEdgeStart * den * den) return value;
+  const Int scale = (kRimOuter * kRimOuter - kUnlitEdgeStart * kUnlitEdgeStart) * den * den;
+  return (2 * value * (kRimOuter * kRimOuter * den * den - twice2) + scale) / (2 * scale);
+}
+
 }  // namespace
+
+LampRings DescribeLamp(bool lit) {
+  LampRings lamp;
+  lamp.discRadius = {kDisc, 2};
+  if (lit) {
+    for (int k = kGlowSteps; k >= 1; --k) {
+      lamp.rings.push_back({{GlowBound(k), 2 * kGlowSteps}, Make(GlowRed(k), 0, 0)});
+    }
+    lamp.rings.push_back({{kGlowPlateau, 2}, Make(kGlowBright, 0, 0)});
+    lamp.rings.push_back({{kRimOuter, 2}, Make(kRimRed, 0, 0)});
+    // The paling grows with the squared distance: five stops follow it closely.
+    for (Int i = 0; i <= 4; ++i) {
+      const Int pale = 16 + Share(70, i, 4);
+      lamp.disc.push_back({{i, 4}, Make(255, pale, pale)});
+    }
+    return lamp;
+  }
+  // The middle, where the fade starts, and two stops across the fade.
+  const Fraction stops[] = {
+      {0, 1}, {1, 2}, {kUnlitEdgeStart, kDisc}, {kUnlitEdgeStart + kDisc, 2 * kDisc}, {1, 1}};
+  for (const Fraction& at : stops) {
+    lamp.disc.push_back({at, Make(FadedAt(60 + Share(15, at.num, at.den), at.num, at.den),
+                                  FadedAt(3 + Share(3, at.num, at.den), at.num, at.den),
+                                  FadedAt(2, at.num, at.den))});
+  }
+  return lamp;
+}
 
 Bitmap DrawLamp(bool lit, int size) {
   if (size < 1) throw std::invalid_argument("lamp size must be at least 1 pixel");

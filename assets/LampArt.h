@@ -27,6 +27,31 @@ constexpr int kLampPixels = 55;  // at 96 dpi
 // Throws std::invalid_argument for a size below 1.
 Bitmap DrawLamp(bool lit, int size);
 
+// A length or a share as an exact fraction, so that every compiler writes the
+// same vector picture.
+struct Fraction {
+  std::int64_t num = 0, den = 1;
+};
+
+// The same lamp as vectors about its centre, for a scalable picture: discs
+// from the outside in, each of one colour, radii in pixels of the 55-pixel
+// lamp; then the lamp's own disc, its colour given at shares of its radius
+// (the stops of a radial gradient). Black outside.
+struct LampRings {
+  struct Ring {
+    Fraction radius;
+    Rgb colour;
+  };
+  struct Stop {
+    Fraction at;  // of the disc's radius
+    Rgb colour;
+  };
+  std::vector<Ring> rings;
+  Fraction discRadius;
+  std::vector<Stop> disc;
+};
+LampRings DescribeLamp(bool lit);
+
 // A cursor: the colour picture drawn with XOR over what the AND mask keeps.
 struct Cursor {
   Bitmap color;

@@ -45,6 +45,9 @@ test_packages=("${run_packages[@]}" libgtest-dev libgmock-dev xdotool sox libfak
 test_packages+=(xscreensaver libxml2-utils mate-screensaver dbus-daemon
   libglib2.0-bin dconf-gsettings-backend xsecurelock
   python3-gi gir1.2-matemenu-2.0 desktop-file-utils man-db clang-format openbox)
+# The software centres' view of the package: AppStream's validator and
+# compose, which reads the SVG icon only with librsvg's loader (a Recommends).
+test_packages+=(appstream appstream-compose librsvg2-common)
 # The saver on its own: the idle tools that start it, and the stand-in login
 # manager xss-lock needs on a private bus; systemd's reader of XDG autostart
 # entries, for the watcher's.

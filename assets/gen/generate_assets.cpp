@@ -1,7 +1,9 @@
-// Writes the saver's resource files into the folder named on the command line.
+// Writes the saver's resource files and the Linux program's icons into the
+// folder named on the command line.
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "assets/AssetFiles.h"
@@ -12,7 +14,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string folder = argv[1];
-  for (const assets::AssetFile& file : assets::DrawAssetFiles()) {
+  std::vector<assets::AssetFile> files = assets::DrawAssetFiles();
+  for (assets::AssetFile& icon : assets::DrawIconFiles()) files.push_back(std::move(icon));
+  for (const assets::AssetFile& file : files) {
     const std::string path = folder + "/" + file.name;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(file.bytes.data()),

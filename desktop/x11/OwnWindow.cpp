@@ -3,6 +3,10 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
+#include <cstring>
+#include <vector>
+
+#include "assets/IconArt.h"
 #include "desktop/x11/ProcessEnd.h"
 
 namespace desktop::x11 {
@@ -11,6 +15,25 @@ namespace {
 
 constexpr int kOwnWidth = 800;
 constexpr int kOwnHeight = 450;
+// The sizes title bars, task bars and window switchers pick from.
+constexpr int kIconSizes[] = {16, 32, 48, 64, 128};
+
+// _NET_WM_ICON: each size as its width, its height and ARGB pixels, one to
+// a long as Xlib's 32-bit properties are.
+std::vector<long> IconProperty() {
+  std::vector<long> data;
+  for (const int size : kIconSizes) {
+    const assets::RgbaBitmap icon = assets::DrawIcon(size);
+    data.push_back(size);
+    data.push_back(size);
+    for (const assets::Rgba& p : icon.pixels) {
+      data.push_back(static_cast<long>(static_cast<unsigned long>(p.a) << 24 |
+                                       static_cast<unsigned long>(p.r) << 16 |
+                                       static_cast<unsigned long>(p.g) << 8 | p.b));
+    }
+  }
+  return data;
+}
 
 }  // namespace
 
@@ -39,6 +62,21 @@ std::string OwnWindow::MakeWindow(const char* title) {
   height_ = kOwnHeight;
   fill_ = BlackPixel(display_, screen);
   NameWindow(title);
+  // An application's window among the user's others: the title in UTF-8 for
+  // the window manager, the keyboard when the user gives it, the icon.
+  const Atom utf8 = XInternAtom(display_, "UTF8_STRING", False);
+  XChangeProperty(display_, window_, XInternAtom(display_, "_NET_WM_NAME", False), utf8, 8,
+                  PropModeReplace, reinterpret_cast<const unsigned char*>(title),
+                  static_cast<int>(std::strlen(title)));
+  XWMHints wmHints{};
+  wmHints.flags = InputHint | StateHint;
+  wmHints.input = True;
+  wmHints.initial_state = NormalState;
+  XSetWMHints(display_, window_, &wmHints);
+  const std::vector<long> icon = IconProperty();
+  XChangeProperty(display_, window_, XInternAtom(display_, "_NET_WM_ICON", False), XA_CARDINAL, 32,
+                  PropModeReplace, reinterpret_cast<const unsigned char*>(icon.data()),
+                  static_cast<int>(icon.size()));
   return "";
 }
 
@@ -54,7 +92,7 @@ void OwnWindow::NameWindow(const char* title) {
   XSetWMProtocols(display_, window_, &wmDelete, 1);
 }
 
-void OwnWindow::KeepAbove(bool above) {
+void OwnWindow::SetAbove(bool above) {
   if (above == above_) return;
   above_ = above;
   sendDue_ = true;

@@ -1,7 +1,9 @@
 #pragma once
-// The form in a window of our own, to try it out: named, ended by the window
-// manager's close button, kept above the others when the form asks. The
-// saver's window is one too (SaverWindow), full screen.
+// The form in a window of our own, the program's window when it is started
+// with no option (from the desks' application lists): named, with its icon,
+// resized and stacked by the user as any other window, ended by the window
+// manager's close button and by nothing else. The saver's window is one too
+// (SaverWindow), full screen and kept above the others.
 #include <X11/Xlib.h>
 
 #include <string>
@@ -16,11 +18,14 @@ class OwnWindow : public FormHost {
   OwnWindow(Display* display, ProcessEnd& end);
   ~OwnWindow() override;
 
-  // _NET_WM_STATE_ABOVE: a property before the window is mapped (the window
-  // manager reads it then), a request to the window manager after.
-  void KeepAbove(bool above) override;
+  // Form1 asks to stay above at every refresh, as a saver does; among the
+  // user's windows the user stacks it.
+  void KeepAbove(bool) override {}
 
  protected:
+  // _NET_WM_STATE_ABOVE: a property before the window is mapped (the window
+  // manager reads it then), a request to the window manager after.
+  void SetAbove(bool above);
   std::string MakeWindow(const char* title) override;
   // The title, the class and the close protocol.
   void NameWindow(const char* title);

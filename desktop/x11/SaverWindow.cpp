@@ -153,7 +153,7 @@ void SaverWindow::KeepAbove(bool above) {
     covers_->Follow(WindowHandle(), above ? desktop::kTopmost : 0);
     sendDue_ = true;
   }
-  OwnWindow::KeepAbove(above);
+  SetAbove(above);
 }
 
 void SaverWindow::ShowWindow(bool shown) {

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # cmake --install puts the hack and its settings file where Debian's
 # XScreenSaver looks for them, a link to the hack on the PATH, its desktop entry and manual page where MATE
-# and man find them, and the watcher's autostart entry where a user copies it from. Usage: check_install.sh BUILD_TREE
+# and man find them, the watcher's autostart entry where a user copies it from,
+# and the AppStream metainfo, launcher and icons where the software centres
+# find them. Usage: check_install.sh BUILD_TREE
 set -euo pipefail
 tree=$1
 prefix=$(mktemp -d /tmp/blc-install-XXXXXX)
@@ -24,4 +26,10 @@ link=$prefix/bin/binaryledclock
   { echo "$link is no relative link to the hack: $(ls -l "$link" 2>&1)" >&2; exit 1; }
 "$link" --version | grep -q '^binaryledclock [0-9]' || { echo "$link does not run" >&2; exit 1; }
 "$(dirname "$0")/check_host_files.sh" "$prefix" "$hack"
-echo "installed: libexec/xscreensaver/binaryledclock and binaryledclock-idle, bin/binaryledclock, share/xscreensaver/config/binaryledclock.xml, share/binaryledclock/binaryledclock-idle.desktop"
+# The software centres' view, in a tree laid out as the package lays it, and
+# that check's own faults.
+DESTDIR=$prefix/root cmake --install "$tree" --prefix /usr >/dev/null
+source=$(cd "$(dirname "$0")/../.." && pwd)
+"$source/tests/release/check_appstream.sh" "$prefix/root" "$source" "$(cat "$tree/version.txt")"
+"$source/tests/release/check_appstream.sh" selftest "$prefix/root" "$source" "$(cat "$tree/version.txt")"
+echo "installed: libexec/xscreensaver/binaryledclock and binaryledclock-idle, bin/binaryledclock, share/xscreensaver/config/binaryledclock.xml, share/binaryledclock/binaryledclock-idle.desktop, share/metainfo, the launcher and the icons"

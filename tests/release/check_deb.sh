@@ -6,8 +6,8 @@
 #   desktop entry, the watcher's autostart entry (nothing in
 #   /etc/xdg/autostart), its manual page, the copyright, the project's
 #   changelog and the Debian one, and lintian's override of the first upload's
-#   tag (debian/binaryledclock.lintian-overrides), owned by root; no lintian
-#   error or warning;
+#   tag (debian/binaryledclock.lintian-overrides), the software centres'
+#   metainfo, launcher and icons, owned by root; no lintian error or warning;
 #   and, unpacked into a temporary root, the settings file parses as XML, the
 #   desktop entries validate, the manual page renders without a warning, the
 #   copyright holds LICENSE, the hack reports the upstream version and
@@ -41,13 +41,19 @@ done
 expected="lrwxrwxrwx root/root ./usr/bin/binaryledclock
 -rwxr-xr-x root/root ./usr/libexec/xscreensaver/binaryledclock
 -rwxr-xr-x root/root ./usr/libexec/xscreensaver/binaryledclock-idle
+-rw-r--r-- root/root ./usr/share/applications/example.binaryledclock.binaryledclock.desktop
 -rw-r--r-- root/root ./usr/share/applications/screensavers/binaryledclock.desktop
 -rw-r--r-- root/root ./usr/share/binaryledclock/binaryledclock-idle.desktop
 -rw-r--r-- root/root ./usr/share/doc/binaryledclock/changelog.Debian.gz
 -rw-r--r-- root/root ./usr/share/doc/binaryledclock/changelog.gz
 -rw-r--r-- root/root ./usr/share/doc/binaryledclock/copyright
+-rw-r--r-- root/root ./usr/share/icons/hicolor/128x128/apps/example.binaryledclock.binaryledclock.png
+-rw-r--r-- root/root ./usr/share/icons/hicolor/256x256/apps/example.binaryledclock.binaryledclock.png
+-rw-r--r-- root/root ./usr/share/icons/hicolor/64x64/apps/example.binaryledclock.binaryledclock.png
+-rw-r--r-- root/root ./usr/share/icons/hicolor/scalable/apps/example.binaryledclock.binaryledclock.svg
 -rw-r--r-- root/root ./usr/share/lintian/overrides/binaryledclock
 -rw-r--r-- root/root ./usr/share/man/man6/binaryledclock.6.gz
+-rw-r--r-- root/root ./usr/share/metainfo/example.binaryledclock.binaryledclock.metainfo.xml
 -rw-r--r-- root/root ./usr/share/xscreensaver/config/binaryledclock.xml"
 files=$(dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ {print $1, $2, $6}' | LC_ALL=C sort -k3,3)
 [ "$files" = "$expected" ] || fail "holds:
@@ -80,6 +86,9 @@ hack=$root/usr/libexec/xscreensaver/binaryledclock
 [ "$("$hack" --version)" = "binaryledclock $upstream" ] || fail "--version says: $("$hack" --version)"
 BLC_DEB_HACK=$hack "$face_test" --gtest_brief=1 || fail "the unpacked hack did not show the clock"
 chmod 0755 "$root"  # the hosts' users read the files
+# The software centres' files (check_appstream.sh): metainfo, launcher, icons.
+"$(dirname "$0")/check_appstream.sh" "$root" "$(dirname "$0")/../.." "${version%-*}" ||
+  fail "the software centres' files"
 for hosts_test in "${hosts_tests[@]}"; do
   BLC_E2E_PACKAGE_ROOT=$root "$hosts_test" --gtest_brief=1 >"$root/hosts.log" 2>&1 ||
     { cat "$root/hosts.log" >&2; fail "the unpacked package under the hosts of $(basename "$hosts_test")"; }

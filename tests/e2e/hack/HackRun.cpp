@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 
@@ -73,6 +74,15 @@ void HostedHack::ExpectClockGone(std::chrono::milliseconds within) {
   const LampPanel panel(x.Width(), x.Height(), 1.0);
   EXPECT_TRUE(WaitUntil([&] { return !panel.Read(x.Capture()).has_value(); }, within))
       << "the clock is still shown under " << host;
+}
+
+double PanelScale(int width, int height, double dpiScale) {
+  constexpr double kPanelWidth = 5055 / 15.0, kPanelHeight = 2535 / 15.0;  // at 96 dpi
+  constexpr int kMargin = 8;
+  const double panelWidth = kPanelWidth * dpiScale, panelHeight = kPanelHeight * dpiScale;
+  if (panelWidth <= width && panelHeight <= height) return dpiScale;
+  return dpiScale *
+         std::min((width - 2 * kMargin) / panelWidth, (height - 2 * kMargin) / panelHeight);
 }
 
 std::optional<ClockTime> WaitForFace(XSession& x, const LampPanel& panel, int left, int top,

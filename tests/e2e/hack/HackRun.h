@@ -72,6 +72,10 @@ struct HostedHack {
   void ExpectClockGone(std::chrono::milliseconds within);
 };
 
+// The scale the hack draws its panel at in a window of that size, at
+// dpiScale (dpi / 96): smaller only where the panel does not fit.
+double PanelScale(int width, int height, double dpiScale);
+
 // Waits until the area of the screen reads as a clock; the time it read.
 std::optional<ClockTime> WaitForFace(XSession& x, const LampPanel& panel, int left, int top,
                                      int width, int height, std::chrono::milliseconds timeout);

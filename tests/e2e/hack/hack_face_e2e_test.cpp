@@ -22,20 +22,9 @@ namespace {
 
 using std::chrono::seconds;
 
-constexpr double kPanelWidth = 5055 / 15.0, kPanelHeight = 2535 / 15.0;  // at 96 dpi
-constexpr int kMargin = 8;
-
-// The scale the hack draws at in a window of that size, at dpi / 96.
-double FitScale(int width, int height, double dpiScale) {
-  const double panelWidth = kPanelWidth * dpiScale, panelHeight = kPanelHeight * dpiScale;
-  if (panelWidth <= width && panelHeight <= height) return dpiScale;
-  return dpiScale *
-         std::min((width - 2 * kMargin) / panelWidth, (height - 2 * kMargin) / panelHeight);
-}
-
 // The area shows the clock now, centred, and black around the panel.
 void ExpectClock(XSession& x, int left, int top, int width, int height, double dpiScale = 1) {
-  const LampPanel panel(width, height, FitScale(width, height, dpiScale));
+  const LampPanel panel(width, height, PanelScale(width, height, dpiScale));
   ASSERT_TRUE(WaitForFace(x, panel, left, top, width, height, seconds(5)).has_value())
       << "no clock in " << width << "x" << height << "+" << left << "+" << top;
   // Waits past a refresh that may still be drawing.
