@@ -6,8 +6,8 @@
 #   desktop entry, the watcher's autostart entry (nothing in
 #   /etc/xdg/autostart), its manual page, the copyright, the project's
 #   changelog and the Debian one, and lintian's override of the first upload's
-#   tag (debian/binaryledclock.lintian-overrides), owned by root; no lintian
-#   error or warning;
+#   tag (debian/binaryledclock.lintian-overrides), the software centres'
+#   metainfo, launcher and icons, owned by root; no lintian error or warning;
 #   and, unpacked into a temporary root, the settings file parses as XML, the
 #   desktop entries validate, the manual page renders without a warning, the
 #   copyright holds LICENSE, the hack reports the upstream version and
