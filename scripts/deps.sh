@@ -67,10 +67,15 @@ test_packages+=("${desks[@]}")
 # The release packages: building them (the idle watcher's GNOME source needs
 # sd-bus from libsystemd, its Wayland source libwayland-client and
 # wayland-protocols' XML, turned into code by wayland-scanner; both found with
-# pkg-config), and checking them.
+# pkg-config; the Debian package's Build-Depends in debian/control, with
+# GoogleTest for its unit suites, and the source package's tools), and
+# checking them (lintian; autopkgtest runs debian/tests).
 package_packages=(cmake make g++ g++-mingw-w64-x86-64 lld zip libx11-dev libxrandr-dev libxi-dev libxss-dev libasound2-dev
-  libsystemd-dev libwayland-dev libwayland-bin wayland-protocols pkgconf dpkg-dev)
-test_packages+=("${package_packages[@]}" unzip lintian libxml2-utils)
+  libsystemd-dev libwayland-dev libwayland-bin wayland-protocols pkgconf dpkg-dev build-essential debhelper libgtest-dev
+  git xz-utils)
+# autopkgtest's run of debian/tests installs their Depends (xwd is x11-apps')
+# from these: a Debian root runs its tests offline.
+test_packages+=("${package_packages[@]}" unzip lintian libxml2-utils autopkgtest python3 x11-apps)
 # strace: the idle watcher's poll timeouts (bench/idle.sh).
 bench_packages=("${test_packages[@]}" libbenchmark-dev valgrind x11-apps gnuplot-nox strace)
 
@@ -88,8 +93,10 @@ missing=()
 for package in "${wanted[@]}"; do
   [[ -n ${seen[$package]:-} ]] && continue
   seen[$package]=1
-  status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
-  [[ $status == "install ok installed" ]] || missing+=("$package")
+  # One line per architecture dpkg knows the package for (another
+  # architecture added for cross builds lists Multi-Arch: same ones twice).
+  dpkg-query -W -f='${Status}\n' "$package" 2>/dev/null | grep -qx "install ok installed" ||
+    missing+=("$package")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 

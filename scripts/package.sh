@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the release packages in a build folder of their own and writes them
-# to dist/ (DIST_DIR): BinaryLedClock-<version>-windows-x64.zip, and the .deb
-# once the tree has the Linux hack. File times come from SOURCE_DATE_EPOCH,
-# by default the date of the last commit, so two runs give the same bytes.
+# to dist/ (DIST_DIR): BinaryLedClock-<version>-windows-x64.zip, and the Debian
+# source package and .deb (below). The zip's file times come from
+# SOURCE_DATE_EPOCH, by default the date of the last commit, so two runs give
+# the same bytes.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${BUILD_DIR:-$root/build}/package
@@ -17,7 +18,7 @@ if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
 fi
 export SOURCE_DATE_EPOCH
 if [ -n "$(git -C "$root" status --porcelain --untracked-files=no 2>/dev/null)" ]; then
-  echo "Note: the work tree has uncommitted changes; the packages hold them." >&2
+  echo "Note: the work tree has uncommitted changes; the packages hold those of tracked files." >&2
 fi
 
 rm -rf "$out"
@@ -41,16 +42,38 @@ rm -f "$zip"
 
 packages=("$zip")
 
-# The .deb: the hack alone (no tests), packaged by CPack.
-if [ -f "$root/hack/CMakeLists.txt" ]; then
-  cmake -S "$root" -B "$out/linux" -DCMAKE_BUILD_TYPE=Release -DBLC_WERROR=ON -DBLC_TESTS=OFF \
-    -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
-  cmake --build "$out/linux" -j "$jobs" --target binaryledclock >/dev/null
-  # CPack talks on stderr even when all is well: its words are shown only on a failure.
-  (cd "$out/linux" && cpack -G DEB >cpack.log 2>&1) || { cat "$out/linux/cpack.log" >&2; exit 1; }
-  deb=$dist/binaryledclock_${version}_amd64.deb
-  cp "$out/linux/packages/$(basename "$deb")" "$deb"
-  packages+=("$deb")
+# The Debian packages, the way Debian's builders make them: dpkg-buildpackage
+# on the upstream tarball of the commit (scripts/tarball.sh) with the commit's
+# debian/, which gives the source package (.dsc, .orig.tar.xz, .debian.tar.xz)
+# and the .deb. Uncommitted changes to tracked files go in through a commit
+# object of the work tree (git stash create, dated as HEAD, so two runs make
+# one); new files not yet added to git stay out. The build dates its files by
+# debian/changelog, not by SOURCE_DATE_EPOCH.
+# A copy of the tree without git packs its files as they are (tarball.sh).
+if [ -d "$root/debian" ]; then
+  debs=$out/debian
+  mkdir -p "$debs"
+  if git -C "$root" rev-parse --git-dir >/dev/null 2>&1; then
+    date=$(git -C "$root" log -1 --format=%cI)
+    commit=$(GIT_AUTHOR_DATE=$date GIT_COMMITTER_DATE=$date git -C "$root" stash create)
+    commit=${commit:-$(git -C "$root" rev-parse HEAD)}
+    tarball=$("$root/scripts/tarball.sh" "$commit" "$debs")
+    tar -xf "$tarball" -C "$debs"
+    git -C "$root" archive "$commit" debian | tar -x -C "$debs/binaryledclock-$version"
+  else
+    tarball=$("$root/scripts/tarball.sh" HEAD "$debs")
+    tar -xf "$tarball" -C "$debs"
+    cp -r "$root/debian" "$debs/binaryledclock-$version/"
+  fi
+  source=$debs/binaryledclock-$version
+  (cd "$source" && env -u SOURCE_DATE_EPOCH dpkg-buildpackage -us -uc -j"$jobs" >"$debs/build.log" 2>&1) ||
+    { tail -n 80 "$debs/build.log" >&2; echo "dpkg-buildpackage failed: $debs/build.log" >&2; exit 1; }
+  debian_version=$(dpkg-parsechangelog -l "$source/debian/changelog" -S Version)
+  for file in "binaryledclock_${debian_version}_$(dpkg --print-architecture).deb" "binaryledclock_${debian_version}.dsc" \
+    "binaryledclock_${version}.orig.tar.xz" "binaryledclock_${debian_version}.debian.tar.xz"; do
+    cp "$debs/$file" "$dist/$file"
+    packages+=("$dist/$file")
+  done
 fi
 
 for package in "${packages[@]}"; do

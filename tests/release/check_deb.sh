@@ -1,17 +1,24 @@
 #!/usr/bin/env bash
 # Checks the Debian package: check_deb.sh DEB VERSION LICENSE FACE_TEST [HOSTS_TEST...]
-#   its control fields (name, version, amd64, x11, Suggests xscreensaver, the
-#   libraries the hack links as Depends); exactly the hack, its idle watcher, its
-#   settings file, its desktop entry, the watcher's autostart entry (nothing in
-#   /etc/xdg/autostart), its manual page, the copyright and the changelog, owned
-#   by root; no lintian error or warning; and, unpacked into a temporary root,
-#   the settings file parses as XML, the desktop entries validate, the manual
-#   page renders without a warning, the copyright holds LICENSE, the hack
-#   reports VERSION and FACE_TEST sees it show the clock with --root; each
-#   HOSTS_TEST runs it from the unpacked files under its hosts (MATE's screen
-#   saver and xsecurelock; Xfce's screen saver, on Debian 13).
+#   VERSION is the Debian one (1.0.0-1); its control fields (name, version,
+#   amd64, x11, Suggests xscreensaver, the libraries the hack links as
+#   Depends); exactly the hack, its idle watcher, its settings file, its
+#   desktop entry, the watcher's autostart entry (nothing in
+#   /etc/xdg/autostart), its manual page, the copyright, the project's
+#   changelog and the Debian one, and lintian's override of the first upload's
+#   tag (debian/binaryledclock.lintian-overrides), the software centres'
+#   metainfo, launcher and icons, owned by root; no lintian error or warning;
+#   and, unpacked into a temporary root, the settings file parses as XML, the
+#   desktop entries validate, the manual page renders without a warning, the
+#   copyright holds LICENSE, the hack reports the upstream version and
+#   FACE_TEST sees it show the clock with --root; each HOSTS_TEST runs it from
+#   the unpacked files under its hosts (MATE's screen saver and xsecurelock;
+#   Xfce's screen saver, on Debian 13).
+# On a machine made for the run (BLC_DEB_INSTALL=1) the package installs,
+# upgrades over the previous build, is removed and purged, leaving nothing.
 set -uo pipefail
 deb=$1 version=$2 license=$3 face_test=$4
+upstream=${version%-*}
 hosts_tests=("${@:5}")
 bad=0
 fail() { echo "FAIL: $*" >&2; bad=1; }
@@ -37,12 +44,14 @@ expected="lrwxrwxrwx root/root ./usr/bin/binaryledclock
 -rw-r--r-- root/root ./usr/share/applications/example.binaryledclock.binaryledclock.desktop
 -rw-r--r-- root/root ./usr/share/applications/screensavers/binaryledclock.desktop
 -rw-r--r-- root/root ./usr/share/binaryledclock/binaryledclock-idle.desktop
+-rw-r--r-- root/root ./usr/share/doc/binaryledclock/changelog.Debian.gz
 -rw-r--r-- root/root ./usr/share/doc/binaryledclock/changelog.gz
 -rw-r--r-- root/root ./usr/share/doc/binaryledclock/copyright
 -rw-r--r-- root/root ./usr/share/icons/hicolor/128x128/apps/example.binaryledclock.binaryledclock.png
 -rw-r--r-- root/root ./usr/share/icons/hicolor/256x256/apps/example.binaryledclock.binaryledclock.png
 -rw-r--r-- root/root ./usr/share/icons/hicolor/64x64/apps/example.binaryledclock.binaryledclock.png
 -rw-r--r-- root/root ./usr/share/icons/hicolor/scalable/apps/example.binaryledclock.binaryledclock.svg
+-rw-r--r-- root/root ./usr/share/lintian/overrides/binaryledclock
 -rw-r--r-- root/root ./usr/share/man/man6/binaryledclock.6.gz
 -rw-r--r-- root/root ./usr/share/metainfo/example.binaryledclock.binaryledclock.metainfo.xml
 -rw-r--r-- root/root ./usr/share/xscreensaver/config/binaryledclock.xml"
@@ -65,14 +74,16 @@ dpkg-deb -x "$deb" "$root" || { echo "FAIL: does not unpack" >&2; exit 1; }
 xmllint --noout "$root/usr/share/xscreensaver/config/binaryledclock.xml" || fail "the settings file is not XML"
 "$(dirname "$0")/../hack/check_host_files.sh" "$root/usr" "$root/usr/libexec/xscreensaver/binaryledclock" ||
   fail "the desktop entry or the manual page"
-# The licence paragraph of the copyright file, unfolded, is LICENSE's text.
+# The licence paragraph of the copyright file (its last), unfolded, is LICENSE's text.
 diff <(sed -n '/^Permission/,$p' "$license") \
-  <(sed -n '/^License: Expat$/,$p' "$root/usr/share/doc/binaryledclock/copyright" | tail -n +2 |
+  <(tac "$root/usr/share/doc/binaryledclock/copyright" | sed '/^License: Expat$/q' | tac | tail -n +2 |
     sed 's/^ //; s/^\.$//') >/dev/null || fail "the copyright does not hold LICENSE"
-[ "$(zcat "$root/usr/share/doc/binaryledclock/changelog.gz" | head -1)" = \
-  "binaryledclock ($version) unstable; urgency=medium" ] || fail "the changelog's entry is not $version"
+[ "$(zcat "$root/usr/share/doc/binaryledclock/changelog.Debian.gz" | head -1)" = \
+  "binaryledclock ($version) unstable; urgency=medium" ] || fail "the Debian changelog's entry is not $version"
+zgrep -q "^## $upstream " "$root/usr/share/doc/binaryledclock/changelog.gz" ||
+  fail "the project's changelog has no entry for $upstream"
 hack=$root/usr/libexec/xscreensaver/binaryledclock
-[ "$("$hack" --version)" = "binaryledclock $version" ] || fail "--version says: $("$hack" --version)"
+[ "$("$hack" --version)" = "binaryledclock $upstream" ] || fail "--version says: $("$hack" --version)"
 BLC_DEB_HACK=$hack "$face_test" --gtest_brief=1 || fail "the unpacked hack did not show the clock"
 chmod 0755 "$root"  # the hosts' users read the files
 # The software centres' files (check_appstream.sh): metainfo, launcher, icons.
@@ -85,21 +96,56 @@ for hosts_test in "${hosts_tests[@]}"; do
 done
 
 # apt resolves its Depends on this release. BLC_DEB_INSTALL=1 (a machine made
-# for the run) installs it for real, runs it where it lands and removes it.
+# for the run) installs it for real: the previous build first, then this one
+# over it, run where it lands; then removes it, purges it and compares the
+# file system with the one before (its Depends installed). The previous build
+# is this package at Debian revision 0, repacked with dpkg-deb: the same
+# files, so the upgrade is dpkg's replacing of one build by the next (no
+# earlier Debian revision has been released).
+apt_get() { DEBIAN_FRONTEND=noninteractive apt-get -y --no-install-recommends "$@"; }
 if [ -n "${BLC_DEB_INSTALL:-}" ]; then
   installed=/usr/libexec/xscreensaver/binaryledclock
-  if ! log=$(DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "$(realpath "$deb")" 2>&1); then
-    fail "apt-get install does not install it:
+  state() { dpkg-query -W -f='${db:Status-Abbrev}${Version}' binaryledclock 2>/dev/null || true; }
+  # Everything but the package manager's records, logs, caches and the temporary folders.
+  snapshot() {
+    find / -xdev \( -path /proc -o -path /sys -o -path /dev -o -path /run -o -path /tmp -o -path /var/tmp \
+      -o -path /var/lib/dpkg -o -path /var/lib/apt -o -path /var/cache -o -path /var/log -o -path /root \) -prune \
+      -o -printf '%M %u:%g %s %p\n' | LC_ALL=C sort
+  }
+  [ -z "$(state)" ] || [ "$(state)" = "un " ] ||
+    fail "binaryledclock is installed already ($(state)): the install checks start without it"
+  previous=$(mktemp -d)
+  dpkg-deb -R "$deb" "$previous/tree"
+  sed -i "s/^Version: .*/Version: $upstream-0/" "$previous/tree/DEBIAN/control"
+  dpkg-deb --root-owner-group -b "$previous/tree" "$previous/binaryledclock_${upstream}-0_amd64.deb" >/dev/null
+  if ! log=$(apt_get satisfy "$(dpkg-deb --field "$deb" Depends)" 2>&1); then
+    fail "apt-get cannot install its Depends:
 $log"
-  elif [ "$("$installed" --version 2>&1)" != "binaryledclock $version" ]; then
+  fi
+  before=$(snapshot)
+  if ! log=$(apt_get install "$previous/binaryledclock_${upstream}-0_amd64.deb" 2>&1); then
+    fail "apt-get does not install the previous build:
+$log"
+  elif ! log=$(apt_get install "$(realpath "$deb")" 2>&1); then
+    fail "apt-get does not upgrade the previous build to it:
+$log"
+  elif [ "$(state)" != "ii $version" ]; then
+    fail "after the upgrade dpkg says: $(state)"
+  elif [ "$("$installed" --version 2>&1)" != "binaryledclock $upstream" ]; then
     fail "installed, $installed --version says: $("$installed" --version 2>&1)"
-  elif [ "$(binaryledclock --version 2>&1)" != "binaryledclock $version" ]; then
+  elif [ "$(binaryledclock --version 2>&1)" != "binaryledclock $upstream" ]; then
     fail "installed, binaryledclock on the PATH says: $(binaryledclock --version 2>&1)"
   fi
-  DEBIAN_FRONTEND=noninteractive apt-get remove -y --purge binaryledclock >/dev/null 2>&1 ||
-    fail "apt-get remove does not remove it"
+  apt_get remove binaryledclock >/dev/null 2>&1 || fail "apt-get remove does not remove it"
   [ ! -e "$installed" ] || fail "$installed is left after apt-get remove"
-  apt=installed
+  # dpkg, not apt: a package without conffiles is gone after the removal, and
+  # apt knows no package of that name any more.
+  dpkg --purge binaryledclock >/dev/null 2>&1 || fail "dpkg --purge does not purge it"
+  [ -z "$(state)" ] || [ "$(state)" = "un " ] || fail "after the purge dpkg says: $(state)"
+  left=$(diff <(echo "$before") <(snapshot)) || fail "the file system after the purge differs from before:
+$left"
+  rm -rf "$previous"
+  apt="installed, upgraded over the previous build, removed and purged"
 elif log=$(apt-get install --simulate "$(realpath "$deb")" 2>&1); then
   apt=resolved
 else

@@ -45,6 +45,8 @@ PROGRAMS = {
     "apt-get": ("apt", ()),
     "cmake": ("cmake", ()),
     "cp": ("coreutils", ()),
+    "dpkg-buildpackage": ("dpkg-dev", ()),
+    "dpkg-source": ("dpkg-dev", ()),
     "echo": ("coreutils", ()),
     "gsettings": ("libglib2.0-bin", ()),
     "man": ("man-db", ()),
@@ -159,6 +161,8 @@ class Package:
         os.makedirs(self.home)
         self.display = Display()
         self.tree = None  # the README's folder, for the developers' lines
+        self.source = None  # the source package's folder, once a line unpacked it and went there
+        self.tarballs = []  # upstream tarballs the lines made
         self.notes = []
         self.seen = []
 
@@ -570,6 +574,94 @@ def check_cmake(package, command):
                 raise Failure("no target %s in the tree" % target)
 
 
+def check_build_dep(package, command):
+    """apt build-dep ./ in the source tree: apt resolves debian/control's Build-Depends here."""
+    tree = package.source or package.tree
+    if not os.path.exists(os.path.join(tree, "debian", "control")):
+        raise Failure("%s has no debian/control" % tree)
+    done = run([command.words[0], "build-dep", "--simulate", "./"], cwd=tree, timeout=300)
+    if done.returncode != 0:
+        raise Failure("apt cannot resolve the Build-Depends:\n%s" % done.stdout)
+
+
+def check_package_build(package, command):
+    """dpkg-buildpackage in the source tree: its options are dpkg-buildpackage's
+    own, debian/rules is there, the Build-Depends are installed and the upstream
+    tarball that 3.0 (quilt) needs is where the README's lines put it. (The
+    build itself is scripts/package.sh's, which runs this line on the same files.)"""
+    need_program(package, "dpkg-buildpackage")
+    known = ("-us", "-uc", "-b", "-B", "-A", "-S", "--no-sign")
+    for word in command.words[1:]:
+        if word not in known and not re.fullmatch(r"-a\S+|-P\S+|-j\d*", word):
+            raise Failure("dpkg-buildpackage %s: not an option the README may use" % word)
+    tree = package.source or package.tree
+    if not os.access(os.path.join(tree, "debian", "rules"), os.X_OK):
+        raise Failure("no executable debian/rules in the source tree")
+    done = run(["dpkg-checkbuilddeps"], cwd=tree)
+    if done.returncode != 0:
+        raise Failure("the Build-Depends are not all installed here: %s" % done.stdout.strip())
+    fields = run(["dpkg-parsechangelog", "-l", os.path.join(tree, "debian", "changelog")]).stdout
+    name = re.search(r"^Source: (\S+)$", fields, re.M).group(1)
+    upstream = re.search(r"^Version: (?:\d+:)?(\S+)-[^-]+$", fields, re.M).group(1)
+    orig = os.path.join(os.path.dirname(os.path.abspath(tree)), "%s_%s.orig.tar.xz" % (name, upstream))
+    if package.source is None and orig not in package.tarballs:
+        raise Failure("no line before it makes %s" % os.path.relpath(orig, os.path.dirname(tree)))
+
+
+def check_tarball_script(package, command):
+    """scripts/tarball.sh COMMIT FOLDER: made here, the tarball is the release's bytes."""
+    check_repository_script(package, command)
+    words = command.words[1:]
+    if len(words) != 2:
+        raise Failure("give a commit and a folder")
+    folder = os.path.normpath(os.path.join(package.tree, words[1]))
+    made = tempfile.mkdtemp(dir=package.home)
+    done = run([os.path.join(package.tree, command.words[0]), words[0], made], cwd=package.tree)
+    if done.returncode != 0:
+        raise Failure("exited with status %d: %s" % (done.returncode, done.stdout.strip()))
+    tarball = done.stdout.strip().splitlines()[-1]
+    # The release's tarball holds uncommitted changes where there were any.
+    released = os.path.join(os.path.dirname(package.deb), os.path.basename(tarball))
+    dirty = run(["git", "-C", package.tree, "status", "--porcelain", "--untracked-files=no"]).stdout.strip()
+    if not os.path.exists(released) or dirty:
+        package.notes.append("%s not compared with the release's" % os.path.basename(tarball))
+    elif run(["cmp", tarball, released]).returncode != 0:
+        raise Failure("%s differs from the release's" % os.path.basename(tarball))
+    package.tarballs.append(os.path.join(folder, os.path.basename(tarball)))
+    package.source = None  # the lines after it work in the clone
+
+
+def check_source_package(package, command):
+    """dpkg-source -x NAME.dsc: the release's source package, beside the .deb,
+    unpacks into the folder that the next lines work in."""
+    need_program(package, "dpkg-source")
+    name = command.words[-1]
+    expected = "binaryledclock_%s.dsc" % package.version.split(":")[-1]
+    if name != expected:
+        raise Failure("names %s, the source package is %s" % (name, expected))
+    dsc = os.path.join(os.path.dirname(package.deb), name)
+    if not os.path.exists(dsc):
+        package.notes.append("no %s beside the .deb: dpkg-source -x is not run" % name)
+        return
+    work = tempfile.mkdtemp(dir=package.home)
+    done = run(["dpkg-source", "-x", dsc], cwd=work, timeout=120)
+    if done.returncode != 0:
+        raise Failure("dpkg-source -x exited with status %d: %s" % (done.returncode, done.stdout.strip()))
+    package.unpacked_sources = [os.path.join(work, d) for d in os.listdir(work)
+                                if os.path.isdir(os.path.join(work, d))]
+
+
+def check_cd_source(package, command):
+    """cd FOLDER after dpkg-source -x: the folder it made; the next lines work there."""
+    made = getattr(package, "unpacked_sources", None)
+    if made is None:
+        raise Failure("no dpkg-source -x line before it")
+    folder = [d for d in made if os.path.basename(d) == command.words[1]]
+    if made and not folder:
+        raise Failure("dpkg-source -x made %s" % ", ".join(os.path.basename(d) for d in made))
+    package.source = folder[0] if folder else None
+
+
 class Rule:
     def __init__(self, pattern, check):
         self.pattern, self.check = re.compile(pattern), check
@@ -591,7 +683,12 @@ RULES = [
     Rule(r"xsecurelock", check_locker),
     Rule(r"gsettings set \S+ \S+ .+", check_gsettings),
     Rule(r"systemctl --user .+", check_user_unit),
+    Rule(r"scripts/tarball\.sh( .*)?", check_tarball_script),
     Rule(r"scripts/[a-z0-9-]+\.sh( .*)?", check_repository_script),
+    Rule(r"apt(-get)? build-dep \./", check_build_dep),
+    Rule(r"dpkg-buildpackage( -\S+)*", check_package_build),
+    Rule(r"dpkg-source -x binaryledclock_\S+\.dsc", check_source_package),
+    Rule(r"cd binaryledclock-[0-9.]+", check_cd_source),
     Rule(r"cmake .+", check_cmake),
 ]
 
@@ -732,6 +829,7 @@ def check_readme(deb, readme):
 def selftest(deb):
     fixture = os.path.join(HERE, "fixture", "drifted.md")
     done = run([sys.executable, __file__, deb, fixture], env=dict(os.environ, BLC_DEB_INSTALL=""), timeout=600)
+    deb_version = run(["dpkg-deb", "--field", deb, "Version"]).stdout.strip()
     expected = [
         "README line 7: XSECURELOCK_SAVER=/usr/lib/xscreensaver/binaryledclock xsecurelock: "
         "/usr/lib/xscreensaver/binaryledclock is not in the package",
@@ -742,6 +840,9 @@ def selftest(deb):
         "exited with status 2",
         "README line 19: cp /usr/share/binaryledclock/missing.desktop ~/.config/autostart/: "
         "/usr/share/binaryledclock/missing.desktop is not in the package",
+        "README line 23: dpkg-source -x binaryledclock_0.9.0-1.dsc: names binaryledclock_0.9.0-1.dsc, "
+        "the source package is binaryledclock_%s.dsc" % deb_version,
+        "README line 24: dpkg-buildpackage -us -uc: no executable debian/rules in the source tree",
     ]
     bad = 0
     if done.returncode == 0:

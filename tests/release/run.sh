@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
 # The release packages: scripts/package.sh run twice at once in two build
-# folders must give the same bytes, the zip must hold the .scr that the other
-# tests ran (BUILD_DIR/win64) and the .deb the hack they ran (BUILD_DIR/linux).
-# BLC_RELEASE_DEB names a .deb built elsewhere (the published one, built on
-# another release) that must pass the same package checks here. Each .deb
-# then runs the README's command lines (check_readme.py).
+# folders of different names must give the same bytes (the zip, the Debian
+# source package and the .deb); the zip must hold the .scr that the other
+# tests ran (BUILD_DIR/win64). The .deb is Debian's build of the same commit
+# (Debian's flags, its unit suites run in the build), so its programs are
+# checked as unpacked and, on a machine made for the run, installed
+# (check_deb.sh); lintian checks the source package and the .deb
+# (check_lintian.sh), and autopkgtest runs debian/tests on the installed
+# package (check_autopkgtest.sh: in a throw-away root of its own unless this
+# machine is one). BLC_RELEASE_DEB names a .deb built elsewhere (the
+# published one, built on another release) that must pass the same package
+# checks here. Each .deb then runs the README's command lines (check_readme.py).
 # Usage: tests/release/run.sh
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -13,16 +19,23 @@ here=$root/tests/release
 
 "$here/check_zip.sh" selftest
 
+# What the two runs below need, installed once: two at once would race for apt's lock.
+"$root/scripts/deps.sh" package
 runs=$out/release
 rm -rf "$runs"
-for run in a b; do
+# The names differ, and their lengths: no build path may reach the bytes. The
+# second build skips the unit suites (nocheck), which must not change them either.
+for run in a second-build; do
   mkdir -p "$runs/$run"
-  BUILD_DIR=$runs/$run DIST_DIR=$runs/$run/dist "$root/scripts/package.sh" >"$runs/$run/log" 2>&1 &
+  options=${DEB_BUILD_OPTIONS:-}
+  [ "$run" = a ] || options+=" nocheck"
+  BUILD_DIR=$runs/$run DIST_DIR=$runs/$run/dist DEB_BUILD_OPTIONS=$options "$root/scripts/package.sh" \
+    >"$runs/$run/log" 2>&1 &
 done
 failed=0
 for job in $(jobs -p); do wait "$job" || failed=1; done
 if [ $failed -ne 0 ]; then
-  cat "$runs/a/log" "$runs/b/log" >&2
+  cat "$runs/a/log" "$runs/second-build/log" >&2
   echo "FAIL: scripts/package.sh failed" >&2
   exit 1
 fi
@@ -30,7 +43,7 @@ fi
 packages=$(cd "$runs/a/dist" && ls)
 [ -n "$packages" ] || { echo "FAIL: no packages in $runs/a/dist" >&2; exit 1; }
 for package in $packages; do
-  cmp "$runs/a/dist/$package" "$runs/b/dist/$package" ||
+  cmp "$runs/a/dist/$package" "$runs/second-build/dist/$package" ||
     { echo "FAIL: two builds of one commit give different $package" >&2; exit 1; }
   echo "reproducible: $package ($(stat -c %s "$runs/a/dist/$package") bytes)"
 done
@@ -42,21 +55,21 @@ done
 "$here/check_zip.sh" "$runs/a/dist/BinaryLedClock-$version-windows-x64.zip" "$out/win64/BinaryLedClock.scr" \
   "$root/LICENSE" "$version"
 
-deb=$runs/a/dist/binaryledclock_${version}_amd64.deb
+debian_version=$(dpkg-parsechangelog -l "$root/debian/changelog" -S Version)
+deb=$runs/a/dist/binaryledclock_${debian_version}_amd64.deb
+dsc=$runs/a/dist/binaryledclock_${debian_version}.dsc
 # The package's files under each host (Xfce's skips where the release lacks it).
 hosts_tests=("$out/native/tests/e2e/hack_hosts_e2e_tests" "$out/native/tests/e2e/hack_xfce_e2e_tests")
 if [ -f "$deb" ]; then
-  for program in binaryledclock binaryledclock-idle; do
-    dpkg-deb --fsys-tarfile "$deb" | tar -xO "./usr/libexec/xscreensaver/$program" |
-      cmp - "$out/linux/$program" || { echo "FAIL: the .deb's $program is not the one tested" >&2; exit 1; }
-  done
-  "$here/check_deb.sh" "$deb" "$version" "$root/LICENSE" "$out/native/tests/release/deb_face_test" \
+  "$here/check_lintian.sh" "$dsc" "$deb"
+  "$here/check_autopkgtest.sh" "$deb" "$dsc"
+  "$here/check_deb.sh" "$deb" "$debian_version" "$root/LICENSE" "$out/native/tests/release/deb_face_test" \
     "${hosts_tests[@]}"
   "$here/check_readme.py" selftest "$deb"
   "$here/check_readme.py" "$deb" "$root/README.md"
 fi
 if [ -n "${BLC_RELEASE_DEB:-}" ]; then
-  "$here/check_deb.sh" "$BLC_RELEASE_DEB" "$version" "$root/LICENSE" \
+  "$here/check_deb.sh" "$BLC_RELEASE_DEB" "$debian_version" "$root/LICENSE" \
     "$out/native/tests/release/deb_face_test" "${hosts_tests[@]}"
   "$here/check_readme.py" "$BLC_RELEASE_DEB" "$root/README.md"
 fi
