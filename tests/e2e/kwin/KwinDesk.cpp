@@ -140,8 +140,11 @@ void KwinDesk::Boot(int outputs) {
   probe.argv = desk_->Inside({shooter_, shotScript_}, {});
   probe.stderrPath = Folder() + "/shot-probe.err";
   const int shot = RunToEnd(probe, seconds(20));
-  shoots_ = shot != kNoScreenshot;
-  if (shot != 0 && shoots_) {
+  if (shot == kNoScreenshot) {
+    whyNoShots_ = ReadFile(probe.stderrPath);
+    whyNoShots_.erase(whyNoShots_.find_last_not_of('\n') + 1);
+    if (whyNoShots_.empty()) whyNoShots_ = "no screenshots";
+  } else if (shot != 0) {
     throw std::runtime_error("kwin desk: no screenshot: " + ReadFile(probe.stderrPath));
   }
 

@@ -79,17 +79,15 @@ class Kwin : public ::testing::Test {
     return found;
   }
 
-  // Whether the desk can show what KWin composes. KWin 6 offers no
+  // Whether the desk can show what KWin composes. KWin 6 gives no
   // screenshots here (no DRM render node, so no OpenGL); KWin 5 must.
   bool CanLook() {
     KwinDesk& desk = *desk_;
     if (desk.Shoots()) return true;
     EXPECT_GE(std::atoi(desk.Version().c_str()), 6)
-        << "KWin " << desk.Version() << " offers no ScreenShot2";
-    std::printf(
-        "[kwin] KWin %s offers no ScreenShot2 without OpenGL: only the X windows' picture "
-        "checked\n",
-        desk.Version().c_str());
+        << "KWin " << desk.Version() << " gives no screenshot: " << desk.WhyNoShots();
+    std::printf("[kwin] KWin %s gives no screenshot (%s): only the X windows' picture checked\n",
+                desk.Version().c_str(), desk.WhyNoShots().c_str());
     return false;
   }
 

@@ -10,13 +10,33 @@ import threading
 import dbus
 
 
-# The exit status when KWin has no ScreenShot2 (KWin 6 offers it only while it
-# composites with OpenGL, which needs a DRM node).
+# The exit status when KWin gives no screenshots: KWin 6.3 has no ScreenShot2
+# without OpenGL, which needs a DRM node; KWin 6.7 has it but cancels every
+# capture while it composes with QPainter.
 NO_SCREENSHOT = 3
+
+
+def compositing_type(bus):
+    """How KWin composes ("gl2", "qpainter", ...); "" where it does not say."""
+    try:
+        compositor = bus.get_object("org.kde.KWin", "/Compositor", introspect=False)
+        return str(
+            compositor.Get(
+                "org.kde.kwin.Compositing",
+                "compositingType",
+                dbus_interface="org.freedesktop.DBus.Properties",
+            )
+        )
+    except dbus.exceptions.DBusException:
+        return ""
 
 
 def main():
     bus = dbus.SessionBus()
+    composing = compositing_type(bus)
+    if composing == "qpainter":
+        print("shot: KWin composes with QPainter, which it takes no screenshots of", file=sys.stderr)
+        sys.exit(NO_SCREENSHOT)
     shooter = dbus.Interface(
         bus.get_object("org.kde.KWin", "/org/kde/KWin/ScreenShot2", introspect=False),
         "org.kde.KWin.ScreenShot2",
@@ -36,7 +56,7 @@ def main():
         results = shooter.CaptureWorkspace(options, dbus.types.UnixFd(write_end))
     except dbus.exceptions.DBusException as error:
         missing = error.get_dbus_name() == "org.freedesktop.DBus.Error.UnknownObject"
-        print("shot: %s" % error, file=sys.stderr)
+        print("shot: %s (KWin composes with %s)" % (error, composing or "?"), file=sys.stderr)
         sys.exit(NO_SCREENSHOT if missing else 1)
     finally:
         os.close(write_end)  # the reader's end of file
