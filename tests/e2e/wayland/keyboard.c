@@ -3,11 +3,11 @@
 // 0.20) XWayland reads the keys of a virtual keyboard through the default
 // keymap, not through the one the device brings: wtype, which puts each key
 // it types on the first keycodes of a keymap of its own, reached X clients as
-// Escape (every key of the rig's test but Shift_L). This one uploads the keymap the compositor's seat
-// sends (labwc's, sway 1.7's) or, where the seat sends none for a virtual
-// keyboard (sway 1.10 and 1.12), the default one, which XWayland and a
-// keyboard of sway's own also get; it presses the keycode the key has there,
-// so X clients read every key as itself.
+// Escape (every key of the rig's test but Shift_L). This one uploads the
+// keymap the compositor's seat sends (labwc's, sway 1.7's) or, where the seat
+// sends none for a virtual keyboard (sway 1.10 and 1.12), the default one,
+// which XWayland and a keyboard of sway's own also get; it presses the
+// keycode the key has there, so X clients read every key as itself.
 //
 // Commands, a line at a time from the file named by argv[1]:
 //   key NAME   press and release the key of that xkb keysym (a, Escape, Shift_L)
