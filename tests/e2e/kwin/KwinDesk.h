@@ -61,6 +61,9 @@ class KwinDesk {
     return desk_->Run(argv, timeout);
   }
 
+  // How KWin composes, as its Compositing interface says ("gl2",
+  // "qpainter"; "" where it does not say).
+  const std::string& Compositing() const { return compositing_; }
   // Whether KWin gives screenshots: KWin 6 only while it composes with
   // OpenGL, which its virtual backend does only on a DRM node (6.3 has no
   // ScreenShot2 then, 6.7 cancels every capture). Why not, when it does not.
@@ -85,6 +88,8 @@ class KwinDesk {
 
  private:
   void Boot(int outputs);
+  // A first shot: none where KWin has no ScreenShot2; throws where it fails.
+  void Probe();
   void Input(const std::string& command);
   // That output's part of a picture of the whole layout.
   Image OutputOf(const Image& all, int output) const;
@@ -94,6 +99,7 @@ class KwinDesk {
   int primary_ = -1;
   std::string version_;
   std::string shooter_, shotScript_, xshot_;
+  std::string compositing_;
   std::string whyNoShots_;
   int inputFifo_ = -1;
   int inputAcks_ = 0;

@@ -49,7 +49,8 @@ class Kwin : public ::testing::Test {
     const std::string missing = KwinDesk::Missing();
     ASSERT_EQ(missing, "") << "scripts/deps.sh installs it";
     desk_ = std::make_unique<KwinDesk>(2, "/tmp");
-    std::printf("[kwin] KWin %s\n", desk_->Version().c_str());
+    std::printf("[kwin] KWin %s, composing with %s\n", desk_->Version().c_str(),
+                desk_->Compositing().empty() ? "?" : desk_->Compositing().c_str());
     hack_ = desk_->Install(HackPath());
     desk_->Install(HackPath() + std::string("-idle"));  // the watcher --idle becomes, beside it
   }

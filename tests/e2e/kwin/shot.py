@@ -3,6 +3,8 @@
 # only a program whose desktop entry names the interface in
 # X-KDE-DBUS-Restricted-Interfaces, by the path of its executable: the rig
 # runs this with a copy of python3 of its own path.
+# With the argument "compositing" it writes instead how KWin composes
+# ("gl2", "qpainter", ...; nothing where KWin does not say).
 import os
 import sys
 import threading
@@ -10,14 +12,12 @@ import threading
 import dbus
 
 
-# The exit status when KWin gives no screenshots: KWin 6.3 has no ScreenShot2
-# without OpenGL, which needs a DRM node; KWin 6.7 has it but cancels every
-# capture while it composes with QPainter.
+# The exit status when KWin has no ScreenShot2 (KWin 6.3 where it cannot
+# compose with OpenGL, which needs a DRM node).
 NO_SCREENSHOT = 3
 
 
 def compositing_type(bus):
-    """How KWin composes ("gl2", "qpainter", ...); "" where it does not say."""
     try:
         compositor = bus.get_object("org.kde.KWin", "/Compositor", introspect=False)
         return str(
@@ -33,10 +33,9 @@ def compositing_type(bus):
 
 def main():
     bus = dbus.SessionBus()
-    composing = compositing_type(bus)
-    if composing == "qpainter":
-        print("shot: KWin composes with QPainter, which it takes no screenshots of", file=sys.stderr)
-        sys.exit(NO_SCREENSHOT)
+    if sys.argv[1:] == ["compositing"]:
+        print(compositing_type(bus))
+        return
     shooter = dbus.Interface(
         bus.get_object("org.kde.KWin", "/org/kde/KWin/ScreenShot2", introspect=False),
         "org.kde.KWin.ScreenShot2",
@@ -56,7 +55,7 @@ def main():
         results = shooter.CaptureWorkspace(options, dbus.types.UnixFd(write_end))
     except dbus.exceptions.DBusException as error:
         missing = error.get_dbus_name() == "org.freedesktop.DBus.Error.UnknownObject"
-        print("shot: %s (KWin composes with %s)" % (error, composing or "?"), file=sys.stderr)
+        print("shot: %s" % error, file=sys.stderr)
         sys.exit(NO_SCREENSHOT if missing else 1)
     finally:
         os.close(write_end)  # the reader's end of file
