@@ -1,11 +1,13 @@
 #include "WlrootsDesk.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -124,13 +126,21 @@ Image WlrootsDesk::Shot(int output) {
 void WlrootsDesk::Key(const std::string& keysym) { Tell(keyboard_, "key " + keysym); }
 
 std::vector<std::string> WlrootsDesk::KeysAsXReadsThem(const std::vector<std::string>& keys) {
-  Process xev =
-      Start({"xev", "-name", "blc-keys", "-event", "keyboard", "-event", "focus"}, "xev-keys");
-  const std::string log = Folder() + "/xev-keys.out";
-  if (!WaitUntil([&] { return ReadFile(log).find("FocusIn event") != std::string::npos; },
-                 seconds(10))) {
-    throw Error("xev's window did not get the focus: " + ReadFile(log));
+  // wlroots 0.20 now and then never shows a new X window as a view, and so
+  // never focuses it: such a window is given up, and another one made.
+  Process xev;
+  std::string log;
+  bool focused = false;
+  for (int attempt = 1; attempt <= 3 && !focused; ++attempt) {
+    for (const pid_t pid : ProcessesOf("xev")) ::kill(pid, SIGKILL);
+    const std::string name = "xev-keys-" + std::to_string(attempt);
+    xev = Start({"xev", "-name", "blc-keys", "-event", "keyboard", "-event", "focus"}, name);
+    log = Folder() + "/" + name + ".out";
+    focused = WaitUntil([&] { return ReadFile(log).find("FocusIn event") != std::string::npos; },
+                        seconds(3));
+    if (!focused) std::printf("[%s] xev's window %d was not focused\n", name_.c_str(), attempt);
   }
+  if (!focused) throw Error("no xev window got the focus: " + ReadFile(log));
   for (const std::string& key : keys) Key(key);
   // "KeyPress event, serial 28, …\n    state 0x0, keycode 38 (keysym 0x61, a), …"
   std::vector<std::string> read;
