@@ -71,8 +71,9 @@ test_packages+=(appstream appstream-compose librsvg2-common)
 # entries, for the watcher's.
 test_packages+=("${idle_tools[@]}" python3-dbus systemd)
 # The hack on a Wayland desk: sway headless with XWayland, its idle tool, and
-# the rig's screenshots, keys and pointer client (built with wayland-scanner).
-test_packages+=(sway swaybg swayidle xwayland grim wtype libwayland-dev libwayland-bin)
+# the rig's screenshots and its keyboard and pointer clients (built with
+# wayland-scanner; the keyboard reads the compositor's keymap with libxkbcommon).
+test_packages+=(sway swaybg swayidle xwayland grim libwayland-dev libwayland-bin libxkbcommon-dev)
 # The watcher on GNOME: gnome-shell headless (mutter's idle monitor, remote
 # desktop and screenshots over the session bus).
 test_packages+=(gnome-shell)

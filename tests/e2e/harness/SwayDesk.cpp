@@ -18,8 +18,8 @@ using std::chrono::seconds;
 std::string SwayDesk::Unavailable() {
   const std::string isolated = IsolatedCompositor::Unavailable();
   if (!isolated.empty()) return isolated;
-  for (const char* program : {"sway", "swaymsg", "swaybg", "swayidle", "Xwayland", "grim", "wtype",
-                              "xrandr", "xev", "xdpyinfo"}) {
+  for (const char* program :
+       {"sway", "swaymsg", "swaybg", "swayidle", "Xwayland", "grim", "xrandr", "xev", "xdpyinfo"}) {
     if (!OnPath(program)) return std::string(program) + " is not installed";
   }
   return "";
@@ -58,7 +58,7 @@ void SwayDesk::Boot() {
       },
       seconds(10), milliseconds(20));
   if (!answers) throw Error("swaymsg gets no answer");
-  StartPointer();
+  StartInput();
   WaitForOutputs();
 }
 

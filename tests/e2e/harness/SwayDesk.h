@@ -1,7 +1,7 @@
 #pragma once
 // A Wayland desk for X11 programs: sway on its headless backend with XWayland,
-// one or more outputs, a virtual pointer, keys through wtype and screenshots
-// through grim, on an IsolatedCompositor (private namespaces, uid 65534: sway
+// one or more outputs, a virtual keyboard and pointer, screenshots through
+// grim, on an IsolatedCompositor (private namespaces, uid 65534: sway
 // refuses root). Needs root to start. What it shares with the other wlroots
 // desks is WlrootsDesk's; swaymsg and sway's focus are its own.
 #include <string>

@@ -1,11 +1,13 @@
 #include "WlrootsDesk.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -32,9 +34,17 @@ WlrootsDesk::WlrootsDesk(std::string name, const std::vector<WlrOutput>& outputs
 }
 
 WlrootsDesk::~WlrootsDesk() {
-  if (pointerFifo_ >= 0) close(pointerFifo_);
-  desk_.reset();  // ends every process of the desk, the pointer's too
-  pointer_.WaitExit(seconds(2));
+  CloseInput();
+  desk_.reset();  // ends every process of the desk, the input clients' too
+  keyboard_.process.WaitExit(seconds(2));
+  pointer_.process.WaitExit(seconds(2));
+}
+
+void WlrootsDesk::CloseInput() {
+  for (InputClient* client : {&keyboard_, &pointer_}) {
+    if (client->fifo >= 0) close(client->fifo);
+    client->fifo = -1;
+  }
 }
 
 std::runtime_error WlrootsDesk::Error(const std::string& what) const {
@@ -53,8 +63,7 @@ void WlrootsDesk::Launch(CompositorOptions options, const std::string& base,
   try {
     boot();
   } catch (...) {
-    if (pointerFifo_ >= 0) close(pointerFifo_);
-    pointerFifo_ = -1;
+    CloseInput();
     desk_->Keep();  // with the compositor's log
     throw;
   }
@@ -69,17 +78,29 @@ void WlrootsDesk::WaitForWaylandDisplay() {
   desk_->SetClientEnv("WAYLAND_DISPLAY", waylandDisplay);
 }
 
-void WlrootsDesk::StartPointer() {
-  // The pointer's device lives as long as the desk; its commands go through a FIFO.
-  const std::string fifo = Folder() + "/pointer.fifo";
-  pointerFifo_ = OpenCommandFifo(fifo, kUser);
-  pointer_ = Start({Install(BLC_WLR_POINTER), fifo}, "pointer");
-  if (!WaitUntil(
-          [&] { return ReadFile(Folder() + "/pointer.out") == "ready\n" || pointer_.Exited(); },
-          seconds(10)) ||
-      pointer_.Exited()) {
-    throw Error("the pointer did not start: " + ReadFile(Folder() + "/pointer.err"));
+void WlrootsDesk::StartInput() {
+  StartClient(keyboard_, BLC_WLR_KEYBOARD);
+  StartClient(pointer_, BLC_WLR_POINTER);
+}
+
+// Each device lives as long as the desk (sway 1.7 crashed when a pointer went
+// right after a move, and XWayland takes a new keyboard's keymap afresh).
+void WlrootsDesk::StartClient(InputClient& client, const std::string& program) {
+  const std::string fifo = Folder() + "/" + client.name + ".fifo";
+  client.fifo = OpenCommandFifo(fifo, kUser);
+  client.process = Start({Install(program), fifo}, client.name);
+  const std::string out = Folder() + "/" + client.name + ".out";
+  if (!WaitUntil([&] { return ReadFile(out) == "ready\n" || client.process.Exited(); },
+                 seconds(10)) ||
+      client.process.Exited()) {
+    throw Error("the " + client.name +
+                " did not start: " + ReadFile(Folder() + "/" + client.name + ".err"));
   }
+}
+
+void WlrootsDesk::Tell(InputClient& client, const std::string& command) {
+  SendAcknowledged(client.fifo, client.acks, command, Folder() + "/" + client.name + ".out",
+                   Folder() + "/" + client.name + ".err", name_ + " desk's " + client.name);
 }
 
 void WlrootsDesk::WaitForOutputs() {
@@ -102,15 +123,45 @@ Image WlrootsDesk::Shot(int output) {
   return ReadPpm(Run({"grim", "-t", "ppm", "-o", OutputName(output), "-"}));
 }
 
-void WlrootsDesk::Key(const std::string& keysym) {
-  // wtype loses a key press that comes before its keymap has settled; a
-  // short sleep first lets every one arrive.
-  Run({"wtype", "-s", "20", "-k", keysym});
-}
+void WlrootsDesk::Key(const std::string& keysym) { Tell(keyboard_, "key " + keysym); }
 
-void WlrootsDesk::Pointer(const std::string& command) {
-  SendAcknowledged(pointerFifo_, pointerAcks_, command, Folder() + "/pointer.out",
-                   Folder() + "/pointer.err", name_ + " desk's pointer");
+std::vector<std::string> WlrootsDesk::KeysAsXReadsThem(const std::vector<std::string>& keys) {
+  // wlroots 0.20 now and then never shows a new X window as a view, and so
+  // never focuses it: such a window is given up, and another one made.
+  Process xev;
+  std::string log;
+  bool focused = false;
+  for (int attempt = 1; attempt <= 3 && !focused; ++attempt) {
+    for (const pid_t pid : ProcessesOf("xev")) ::kill(pid, SIGKILL);
+    const std::string name = "xev-keys-" + std::to_string(attempt);
+    xev = Start({"xev", "-name", "blc-keys", "-event", "keyboard", "-event", "focus"}, name);
+    log = Folder() + "/" + name + ".out";
+    focused = WaitUntil([&] { return ReadFile(log).find("FocusIn event") != std::string::npos; },
+                        seconds(3));
+    if (!focused) std::printf("[%s] xev's window %d was not focused\n", name_.c_str(), attempt);
+  }
+  if (!focused) throw Error("no xev window got the focus: " + ReadFile(log));
+  for (const std::string& key : keys) Key(key);
+  // "KeyPress event, serial 28, …\n    state 0x0, keycode 38 (keysym 0x61, a), …"
+  std::vector<std::string> read;
+  WaitUntil(
+      [&] {
+        read.clear();
+        const std::string seen = ReadFile(log);
+        for (std::size_t at = seen.find("KeyPress event"); at != std::string::npos;
+             at = seen.find("KeyPress event", at + 1)) {
+          const std::size_t sym = seen.find("(keysym ", at);
+          const std::size_t name = seen.find(", ", sym);
+          const std::size_t end = seen.find(')', name);
+          if (sym == std::string::npos || name == std::string::npos || end == std::string::npos) {
+            return false;  // not written out yet
+          }
+          read.push_back(seen.substr(name + 2, end - name - 2));
+        }
+        return read.size() >= keys.size();
+      },
+      seconds(5), milliseconds(20));
+  return read;
 }
 
 void WlrootsDesk::PointerTo(int x, int y) {
@@ -119,17 +170,17 @@ void WlrootsDesk::PointerTo(int x, int y) {
     width = std::max(width, o.x + o.width);
     height = std::max(height, o.y + o.height);
   }
-  Pointer("to " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(width) + " " +
-          std::to_string(height));
+  Tell(pointer_, "to " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(width) +
+                     " " + std::to_string(height));
 }
 
 void WlrootsDesk::PointerBy(int dx, int dy) {
-  Pointer("move " + std::to_string(dx) + " " + std::to_string(dy));
+  Tell(pointer_, "move " + std::to_string(dx) + " " + std::to_string(dy));
 }
 
-void WlrootsDesk::Click(int linuxButton) { Pointer("click " + std::to_string(linuxButton)); }
+void WlrootsDesk::Click(int linuxButton) { Tell(pointer_, "click " + std::to_string(linuxButton)); }
 
-void WlrootsDesk::Wheel(int steps) { Pointer("wheel " + std::to_string(steps)); }
+void WlrootsDesk::Wheel(int steps) { Tell(pointer_, "wheel " + std::to_string(steps)); }
 
 void WlrootsDesk::SetPrimary(int output) {
   if (output < 0) {

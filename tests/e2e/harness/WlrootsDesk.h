@@ -1,8 +1,8 @@
 #pragma once
 // What the wlroots desks (sway, labwc) share: a compositor on wlroots'
 // headless backend with XWayland on an IsolatedCompositor (uid 65534: neither
-// runs as root), its outputs, screenshots through grim, keys through wtype,
-// the virtual pointer our own client drives, and RandR as X clients see it.
+// runs as root), its outputs, screenshots through grim, the virtual keyboard
+// and pointer our own clients drive, and RandR as X clients see it.
 // SwayDesk and LabwcDesk start their compositor and keep what differs.
 #include <sys/types.h>
 
@@ -11,6 +11,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Image.h"
@@ -58,13 +59,18 @@ class WlrootsDesk {
   // the compositor's cursor into grim's shot).
   Image Shot(int output);
   // An xkb key name (a, Escape, Shift_L) pressed and released, through the
-  // compositor (wtype).
+  // compositor, on the key it has in the compositor's keymap. Returns once
+  // the compositor handled it.
   void Key(const std::string& keysym);
   // The pointer, in layout coordinates. Each returns once the compositor handled it.
   void PointerTo(int x, int y);
   void PointerBy(int dx, int dy);
   void Click(int linuxButton);  // 272 left, 273 right, 274 middle
   void Wheel(int steps);        // negative: up
+  // Each key typed (Key) into an xev window of its own once X has given it
+  // the focus; the keysyms xev read for the presses, in order. What an X
+  // client takes each key for.
+  std::vector<std::string> KeysAsXReadsThem(const std::vector<std::string>& keys);
   // RandR's primary as X clients see it; -1 for none. XWayland flags none
   // itself, and keeps one only while it runs.
   void SetPrimary(int output);
@@ -93,15 +99,27 @@ class WlrootsDesk {
   IsolatedCompositor& Compositor() { return *desk_; }
   // The compositor's Wayland socket, once it is there, in the clients' environment.
   void WaitForWaylandDisplay();
-  // The pointer's client, started inside; returns once it is ready.
-  void StartPointer();
+  // The keyboard's and the pointer's clients, started inside; returns once
+  // both are ready.
+  void StartInput();
   // Waits until XWayland reports every output where it was put.
   void WaitForOutputs();
   // The error every throw of the desk carries: "<name> desk: what".
   std::runtime_error Error(const std::string& what) const;
 
  private:
-  void Pointer(const std::string& command);
+  // A client of ours that drives one input device for the desk's life,
+  // through a FIFO (CommandFifo.h).
+  struct InputClient {
+    explicit InputClient(std::string logName) : name(std::move(logName)) {}
+    std::string name;  // its logs' and FIFO's name: "keyboard", "pointer"
+    int fifo = -1;
+    int acks = 0;
+    Process process;
+  };
+  void StartClient(InputClient& client, const std::string& program);
+  void Tell(InputClient& client, const std::string& command);
+  void CloseInput();
   struct RandrMonitor {
     std::string name;
     WlrOutput geometry;
@@ -113,9 +131,7 @@ class WlrootsDesk {
   std::string name_;
   std::vector<WlrOutput> outputs_;
   std::unique_ptr<IsolatedCompositor> desk_;
-  int pointerFifo_ = -1;
-  int pointerAcks_ = 0;
-  Process pointer_;
+  InputClient keyboard_{"keyboard"}, pointer_{"pointer"};
 };
 
 }  // namespace e2e

@@ -135,14 +135,15 @@ void KwinDesk::Boot(int outputs) {
                              ReadFile(Folder() + "/input.err"));
   }
 
-  // A first shot, which also tells whether there can be any.
-  SpawnOptions probe;
-  probe.argv = desk_->Inside({shooter_, shotScript_}, {});
-  probe.stderrPath = Folder() + "/shot-probe.err";
-  const int shot = RunToEnd(probe, seconds(20));
-  shoots_ = shot != kNoScreenshot;
-  if (shot != 0 && shoots_) {
-    throw std::runtime_error("kwin desk: no screenshot: " + ReadFile(probe.stderrPath));
+  // KWin 6.7 offers ScreenShot2 while it composes with QPainter but cancels
+  // every capture there; 6.3 has no ScreenShot2 then. Elsewhere a first shot
+  // tells whether there can be any.
+  compositing_ = Run({shooter_, shotScript_, "compositing"});
+  compositing_.erase(compositing_.find_last_not_of('\n') + 1);
+  if (compositing_ == "qpainter") {
+    whyNoShots_ = "KWin composes with QPainter";
+  } else {
+    Probe();
   }
 
   // KWin's outputs as XWayland reports them, left to right.
@@ -169,6 +170,18 @@ KwinDesk::~KwinDesk() {
   if (inputFifo_ >= 0) close(inputFifo_);
   desk_.reset();  // ends every process of the desk, the input client's too
   input_.WaitExit(seconds(2));
+}
+
+void KwinDesk::Probe() {
+  SpawnOptions probe;
+  probe.argv = desk_->Inside({shooter_, shotScript_}, {});
+  probe.stderrPath = Folder() + "/shot-probe.err";
+  const int shot = RunToEnd(probe, seconds(20));
+  if (shot == kNoScreenshot) {
+    whyNoShots_ = "KWin has no ScreenShot2";
+  } else if (shot != 0) {
+    throw std::runtime_error("kwin desk: no screenshot: " + ReadFile(probe.stderrPath));
+  }
 }
 
 Image KwinDesk::OutputOf(const Image& all, int output) const {

@@ -3,7 +3,7 @@
 // backend with XWayland, side-by-side outputs of one size, on an
 // IsolatedCompositor. Input goes through KWin (org_kde_kwin_fake_input), so
 // it resets KWin's idle time as a person's does; screenshots come from
-// org.kde.KWin.ScreenShot2 where KWin has it, and on any KWin from the X
+// org.kde.KWin.ScreenShot2 where KWin gives them, and on any KWin from the X
 // windows' own contents. Both are offered only to programs that desktop
 // entries in the user's applications folder name, which the desk writes.
 // Needs root to start.
@@ -61,9 +61,14 @@ class KwinDesk {
     return desk_->Run(argv, timeout);
   }
 
-  // Whether KWin offers ScreenShot2: KWin 6 only while it composites with
-  // OpenGL, which its virtual backend does only on a DRM node.
-  bool Shoots() const { return shoots_; }
+  // How KWin composes, as its Compositing interface says ("gl2",
+  // "qpainter"; "" where it does not say).
+  const std::string& Compositing() const { return compositing_; }
+  // Whether KWin gives screenshots: KWin 6 only while it composes with
+  // OpenGL, which its virtual backend does only on a DRM node (6.3 has no
+  // ScreenShot2 then, 6.7 cancels every capture). Why not, when it does not.
+  bool Shoots() const { return whyNoShots_.empty(); }
+  const std::string& WhyNoShots() const { return whyNoShots_; }
   // The output as KWin composes it now, without the pointer.
   Image Shot(int output);
   // The output as XWayland's windows make it: each viewable top-level's own
@@ -83,6 +88,8 @@ class KwinDesk {
 
  private:
   void Boot(int outputs);
+  // A first shot: none where KWin has no ScreenShot2; throws where it fails.
+  void Probe();
   void Input(const std::string& command);
   // That output's part of a picture of the whole layout.
   Image OutputOf(const Image& all, int output) const;
@@ -92,7 +99,8 @@ class KwinDesk {
   int primary_ = -1;
   std::string version_;
   std::string shooter_, shotScript_, xshot_;
-  bool shoots_ = true;
+  std::string compositing_;
+  std::string whyNoShots_;
   int inputFifo_ = -1;
   int inputAcks_ = 0;
   Process input_;

@@ -49,7 +49,8 @@ class Kwin : public ::testing::Test {
     const std::string missing = KwinDesk::Missing();
     ASSERT_EQ(missing, "") << "scripts/deps.sh installs it";
     desk_ = std::make_unique<KwinDesk>(2, "/tmp");
-    std::printf("[kwin] KWin %s\n", desk_->Version().c_str());
+    std::printf("[kwin] KWin %s, composing with %s\n", desk_->Version().c_str(),
+                desk_->Compositing().empty() ? "?" : desk_->Compositing().c_str());
     hack_ = desk_->Install(HackPath());
     desk_->Install(HackPath() + std::string("-idle"));  // the watcher --idle becomes, beside it
   }
@@ -79,17 +80,15 @@ class Kwin : public ::testing::Test {
     return found;
   }
 
-  // Whether the desk can show what KWin composes. KWin 6 offers no
+  // Whether the desk can show what KWin composes. KWin 6 gives no
   // screenshots here (no DRM render node, so no OpenGL); KWin 5 must.
   bool CanLook() {
     KwinDesk& desk = *desk_;
     if (desk.Shoots()) return true;
     EXPECT_GE(std::atoi(desk.Version().c_str()), 6)
-        << "KWin " << desk.Version() << " offers no ScreenShot2";
-    std::printf(
-        "[kwin] KWin %s offers no ScreenShot2 without OpenGL: only the X windows' picture "
-        "checked\n",
-        desk.Version().c_str());
+        << "KWin " << desk.Version() << " gives no screenshot: " << desk.WhyNoShots();
+    std::printf("[kwin] KWin %s gives no screenshot (%s): only the X windows' picture checked\n",
+                desk.Version().c_str(), desk.WhyNoShots().c_str());
     return false;
   }
 

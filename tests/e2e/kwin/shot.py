@@ -3,6 +3,8 @@
 # only a program whose desktop entry names the interface in
 # X-KDE-DBUS-Restricted-Interfaces, by the path of its executable: the rig
 # runs this with a copy of python3 of its own path.
+# With the argument "compositing" it writes instead how KWin composes
+# ("gl2", "qpainter", ...; nothing where KWin does not say).
 import os
 import sys
 import threading
@@ -10,13 +12,30 @@ import threading
 import dbus
 
 
-# The exit status when KWin has no ScreenShot2 (KWin 6 offers it only while it
-# composites with OpenGL, which needs a DRM node).
+# The exit status when KWin has no ScreenShot2 (KWin 6.3 where it cannot
+# compose with OpenGL, which needs a DRM node).
 NO_SCREENSHOT = 3
+
+
+def compositing_type(bus):
+    try:
+        compositor = bus.get_object("org.kde.KWin", "/Compositor", introspect=False)
+        return str(
+            compositor.Get(
+                "org.kde.kwin.Compositing",
+                "compositingType",
+                dbus_interface="org.freedesktop.DBus.Properties",
+            )
+        )
+    except dbus.exceptions.DBusException:
+        return ""
 
 
 def main():
     bus = dbus.SessionBus()
+    if sys.argv[1:] == ["compositing"]:
+        print(compositing_type(bus))
+        return
     shooter = dbus.Interface(
         bus.get_object("org.kde.KWin", "/org/kde/KWin/ScreenShot2", introspect=False),
         "org.kde.KWin.ScreenShot2",

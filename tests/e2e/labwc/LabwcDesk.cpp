@@ -35,7 +35,7 @@ std::string LabwcDesk::Unavailable() {
 
 std::string LabwcDesk::Missing() {
   for (const char* program : {"labwc", "wlr-randr", "swaybg", "swayidle", "Xwayland", "grim",
-                              "wtype", "xrandr", "xdpyinfo", "xwininfo"}) {
+                              "xrandr", "xdpyinfo", "xwininfo"}) {
     if (!OnPath(program)) return std::string(program) + " is not installed (scripts/deps.sh test)";
   }
   return "";
@@ -87,7 +87,7 @@ void LabwcDesk::Boot() {
       seconds(10), milliseconds(50));
   if (!laidOut) throw Error("wlr-randr gets no answer: " + Log());
 
-  StartPointer();
+  StartInput();
   WaitForOutputs();
 }
 

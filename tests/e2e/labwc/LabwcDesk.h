@@ -3,7 +3,7 @@
 // wlroots' headless backend with XWayland, on an IsolatedCompositor (private
 // namespaces, uid 65534), its outputs laid out with wlr-randr, its own
 // autostart file (~/.config/labwc/autostart) as a user writes it, a virtual
-// pointer, keys through wtype and screenshots through grim. Needs root.
+// keyboard and pointer, and screenshots through grim. Needs root.
 #include <string>
 #include <vector>
 

@@ -159,6 +159,17 @@ class LabwcSaver : public ::testing::Test {
   int runs_ = 0;
 };
 
+// The rig itself: what the tests type must reach X as itself, not as the key
+// some other keymap has on its keycode.
+using LabwcRig = LabwcSaver;
+
+TEST_F(LabwcRig, EachKeyReachesAnXClientAsItself) {
+  LabwcDesk& desk = Open(kOneOutput);
+  const std::vector<std::string> keys = {"a",       "Escape",    "space", "Return",
+                                         "Shift_L", "Control_L", "F1",    "Left"};
+  EXPECT_EQ(desk.KeysAsXReadsThem(keys), keys);
+}
+
 TEST_F(LabwcSaver, ThePanelIsOnThePrimaryAndEveryOtherOutputIsBlack) {
   const struct {
     const char* name;

@@ -74,5 +74,14 @@ TEST_F(SwayRig, InputReachesAnXClientAndTheDeskLeavesNothing) {
   }
 }
 
+// What the saver's tests type: each key must reach X as itself, not as the
+// key some other keymap has on its keycode.
+TEST_F(SwayRig, EachKeyReachesAnXClientAsItself) {
+  SwayDesk& desk = Open(kOneOutput);
+  const std::vector<std::string> keys = {"a",       "Escape",    "space", "Return",
+                                         "Shift_L", "Control_L", "F1",    "Left"};
+  EXPECT_EQ(desk.KeysAsXReadsThem(keys), keys);
+}
+
 }  // namespace
 }  // namespace e2e
