@@ -23,6 +23,8 @@
 #                       copied over it again; its build folder stays)
 #   BLC_RELEASE_DEB     a .deb built outside (the published one, from Debian 12)
 #                       that the package checks in the root install and run too
+#   BLC_ROOT_DEPS       the scripts/deps.sh task installed first (default test;
+#                       e.g. "cross s390x" for scripts/cross.sh s390x alone)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 name=debian-root.sh
@@ -154,7 +156,7 @@ ENTER
 
 status=0
 started=$(date +%s)
-BLC_CACHE=1 enter "" /bin/bash -c "cd $inside && scripts/deps.sh test" || status=$?
+BLC_CACHE=1 enter "" /bin/bash -c "cd $inside && scripts/deps.sh ${BLC_ROOT_DEPS:-test}" || status=$?
 echo "$name: packages installed in $(($(date +%s) - started)) s" >&2
 if [ $status -eq 0 ]; then
   BLC_LOOPBACK=1 enter --net /bin/bash -c 'cd "$0" && exec "$@"' "$inside" "$@" || status=$?

@@ -1,16 +1,22 @@
 #!/usr/bin/env bash
 # Builds the release packages in a build folder of their own and writes them
 # to dist/ (DIST_DIR): BinaryLedClock-<version>-windows-x64.zip, and the Debian
-# source package and .deb (below). The zip's file times come from
-# SOURCE_DATE_EPOCH, by default the date of the last commit, so two runs give
-# the same bytes.
+# source package and the .debs (below): this machine's, and cross-built those
+# of the architectures in BLC_DEB_ARCHES (default arm64 armhf i386; as root,
+# scripts/deps.sh adds each to dpkg's architectures for its libraries). The
+# zip's file times come from SOURCE_DATE_EPOCH, by default the date of the
+# last commit, so two runs give the same bytes.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${BUILD_DIR:-$root/build}/package
 dist=${DIST_DIR:-$root/dist}
 jobs=$(nproc 2>/dev/null || echo 2)
 
+# The published .debs' other architectures; BLC_DEB_ARCHES= for this machine's alone.
+read -r -a arches <<<"${BLC_DEB_ARCHES-arm64 armhf i386}"
+
 "$root/scripts/deps.sh" package
+[ ${#arches[@]} -eq 0 ] || "$root/scripts/deps.sh" cross "${arches[@]}"
 
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
   SOURCE_DATE_EPOCH=$(git -C "$root" log -1 --format=%ct 2>/dev/null) ||
@@ -69,8 +75,18 @@ if [ -d "$root/debian" ]; then
   (cd "$source" && env -u SOURCE_DATE_EPOCH dpkg-buildpackage -us -uc -j"$jobs" >"$debs/build.log" 2>&1) ||
     { tail -n 80 "$debs/build.log" >&2; echo "dpkg-buildpackage failed: $debs/build.log" >&2; exit 1; }
   debian_version=$(dpkg-parsechangelog -l "$source/debian/changelog" -S Version)
-  for file in "binaryledclock_${debian_version}_$(dpkg --print-architecture).deb" "binaryledclock_${debian_version}.dsc" \
-    "binaryledclock_${version}.orig.tar.xz" "binaryledclock_${debian_version}.debian.tar.xz"; do
+  files=("binaryledclock_${debian_version}_$(dpkg --print-architecture).deb" "binaryledclock_${debian_version}.dsc"
+    "binaryledclock_${version}.orig.tar.xz" "binaryledclock_${debian_version}.debian.tar.xz")
+  # The other architectures' .debs, cross-built from the same source as
+  # Debian's builders would (the cross profile; their unit suites run under
+  # qemu-user in scripts/cross.sh instead).
+  for arch in "${arches[@]}"; do
+    (cd "$source" && env -u SOURCE_DATE_EPOCH DEB_BUILD_OPTIONS="nocheck ${DEB_BUILD_OPTIONS:-}" \
+      dpkg-buildpackage -a"$arch" -Pcross,nocheck -us -uc -B -j"$jobs" >"$debs/build-$arch.log" 2>&1) ||
+      { tail -n 80 "$debs/build-$arch.log" >&2; echo "dpkg-buildpackage -a$arch failed: $debs/build-$arch.log" >&2; exit 1; }
+    files+=("binaryledclock_${debian_version}_$arch.deb")
+  done
+  for file in "${files[@]}"; do
     cp "$debs/$file" "$dist/$file"
     packages+=("$dist/$file")
   done

@@ -8,6 +8,11 @@
 
 namespace desktop::sound {
 
+// Without 64-bit offsets and inode numbers fstat() fails on many file systems;
+// the project's CMake asks for them.
+static_assert(sizeof(off_t) >= 8 && sizeof(ino_t) >= 8,
+              "off_t and ino_t must have 64 bits: build with -D_FILE_OFFSET_BITS=64");
+
 namespace {
 
 class Fd {

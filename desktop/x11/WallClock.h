@@ -6,6 +6,9 @@
 
 namespace desktop::x11 {
 
+// A 32-bit time_t ends in January 2038; the project's CMake asks for 64 bits.
+static_assert(sizeof(time_t) >= 8, "time_t must have 64 bits: build with -D_TIME_BITS=64");
+
 inline timespec WallClockNow() {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);

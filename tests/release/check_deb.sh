@@ -16,19 +16,27 @@
 #   Xfce's screen saver, on Debian 13).
 # On a machine made for the run (BLC_DEB_INSTALL=1) the package installs,
 # upgrades over the previous build, is removed and purged, leaving nothing.
+# BLC_DEB_ARCH names another architecture the package is for (a cross build;
+# default this machine's): its programs run under BLC_DEB_EMULATOR (words,
+# e.g. "qemu-aarch64-static -L /"; none for one the machine runs itself), the
+# hosts are left out (they run the hack themselves), and apt only resolves it.
 set -uo pipefail
 deb=$1 version=$2 license=$3 face_test=$4
 upstream=${version%-*}
 hosts_tests=("${@:5}")
+native=$(dpkg --print-architecture)
+arch=${BLC_DEB_ARCH:-$native}
+read -r -a emulator <<<"${BLC_DEB_EMULATOR:-}"
+[ "$arch" = "$native" ] || hosts_tests=()
 bad=0
 fail() { echo "FAIL: $*" >&2; bad=1; }
 
-[ "$(basename "$deb")" = "binaryledclock_${version}_amd64.deb" ] || fail "named $(basename "$deb")"
+[ "$(basename "$deb")" = "binaryledclock_${version}_$arch.deb" ] || fail "named $(basename "$deb")"
 info=$(dpkg-deb --field "$deb") || { echo "FAIL: $deb is not a Debian package" >&2; exit 1; }
 field() { sed -n "s/^$1: //p" <<<"$info"; }
 [ "$(field Package)" = binaryledclock ] || fail "Package: $(field Package)"
 [ "$(field Version)" = "$version" ] || fail "Version: $(field Version), not $version"
-[ "$(field Architecture)" = amd64 ] || fail "Architecture: $(field Architecture)"
+[ "$(field Architecture)" = "$arch" ] || fail "Architecture: $(field Architecture), not $arch"
 [ "$(field Section)" = x11 ] || fail "Section: $(field Section)"
 [ "$(field Suggests)" = xscreensaver ] || fail "Suggests: $(field Suggests)"
 [[ "$(field Maintainer)" == "The Binary LED Clock authors <"*">" ]] || fail "Maintainer: $(field Maintainer)"
@@ -69,11 +77,9 @@ lint=$(lintian --fail-on error,warning "$deb" 2>&1) || fail "lintian reports err
 $lint"
 
 root=$(mktemp -d)
-trap 'rm -rf "$root"' EXIT
+trap 'rm -rf "$root" "$root.run"' EXIT
 dpkg-deb -x "$deb" "$root" || { echo "FAIL: does not unpack" >&2; exit 1; }
 xmllint --noout "$root/usr/share/xscreensaver/config/binaryledclock.xml" || fail "the settings file is not XML"
-"$(dirname "$0")/../hack/check_host_files.sh" "$root/usr" "$root/usr/libexec/xscreensaver/binaryledclock" ||
-  fail "the desktop entry or the manual page"
 # The licence paragraph of the copyright file (its last), unfolded, is LICENSE's text.
 diff <(sed -n '/^Permission/,$p' "$license") \
   <(tac "$root/usr/share/doc/binaryledclock/copyright" | sed '/^License: Expat$/q' | tac | tail -n +2 |
@@ -83,6 +89,14 @@ diff <(sed -n '/^Permission/,$p' "$license") \
 zgrep -q "^## $upstream " "$root/usr/share/doc/binaryledclock/changelog.gz" ||
   fail "the project's changelog has no entry for $upstream"
 hack=$root/usr/libexec/xscreensaver/binaryledclock
+if [ ${#emulator[@]} -gt 0 ]; then
+  # What runs the hack: its emulator in front, one file for the checks that take a program.
+  printf '#!/bin/sh\nexec %s "%s" "$@"\n' "${emulator[*]}" "$hack" >"$root.run"
+  chmod +x "$root.run"
+  hack=$root.run
+fi
+"$(dirname "$0")/../hack/check_host_files.sh" "$root/usr" "$hack" ||
+  fail "the desktop entry or the manual page"
 [ "$("$hack" --version)" = "binaryledclock $upstream" ] || fail "--version says: $("$hack" --version)"
 BLC_DEB_HACK=$hack "$face_test" --gtest_brief=1 || fail "the unpacked hack did not show the clock"
 chmod 0755 "$root"  # the hosts' users read the files
@@ -103,7 +117,7 @@ done
 # files, so the upgrade is dpkg's replacing of one build by the next (no
 # earlier Debian revision has been released).
 apt_get() { DEBIAN_FRONTEND=noninteractive apt-get -y --no-install-recommends "$@"; }
-if [ -n "${BLC_DEB_INSTALL:-}" ]; then
+if [ -n "${BLC_DEB_INSTALL:-}" ] && [ "$arch" = "$native" ]; then
   installed=/usr/libexec/xscreensaver/binaryledclock
   state() { dpkg-query -W -f='${db:Status-Abbrev}${Version}' binaryledclock 2>/dev/null || true; }
   # Everything but the package manager's records, logs, caches and the temporary folders.

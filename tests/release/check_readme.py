@@ -102,6 +102,16 @@ def installable(package):
     return bool(match) and match.group(1) != "(none)"
 
 
+def dpkg_architectures():
+    """The machine's architecture and the foreign ones dpkg has: apt finds packages of these only."""
+    return set(run(["dpkg", "--print-architecture"]).stdout.split() +
+               run(["dpkg", "--print-foreign-architectures"]).stdout.split())
+
+
+def known_architecture(arch):
+    return arch in run(["dpkg-architecture", "-L"]).stdout.split()
+
+
 class Display:
     """An Xvfb of our own, started when a line first needs one."""
 
@@ -242,8 +252,19 @@ def check_install_deb(package, command):
 
 def check_packages(package, command):
     for name in command.words[2:]:
-        if not installable(name):
+        arch = name.partition(":")[2]
+        if arch and arch not in dpkg_architectures():
+            if not known_architecture(arch):
+                raise Failure("%s: no Debian architecture %s" % (name, arch))
+            package.notes.append("%s not looked up: %s is not one of dpkg's architectures here" % (name, arch))
+        elif not installable(name):
             raise Failure("package %s is not installable here" % name)
+
+
+def check_add_architecture(package, command):
+    """dpkg --add-architecture ARCH: one that dpkg knows (the line is not run: it changes the machine)."""
+    if not known_architecture(command.words[-1]):
+        raise Failure("dpkg knows no architecture %s" % command.words[-1])
 
 
 def check_manual_page(package, command):
@@ -575,11 +596,20 @@ def check_cmake(package, command):
 
 
 def check_build_dep(package, command):
-    """apt build-dep ./ in the source tree: apt resolves debian/control's Build-Depends here."""
+    """apt build-dep [-a ARCH] ./ in the source tree: apt resolves debian/control's
+    Build-Depends here (for ARCH where dpkg has it)."""
     tree = package.source or package.tree
     if not os.path.exists(os.path.join(tree, "debian", "control")):
         raise Failure("%s has no debian/control" % tree)
-    done = run([command.words[0], "build-dep", "--simulate", "./"], cwd=tree, timeout=300)
+    host = command.words[3:4] if command.words[2:3] == ["-a"] else []
+    if host and host[0] not in dpkg_architectures():
+        if not known_architecture(host[0]):
+            raise Failure("no Debian architecture %s" % host[0])
+        package.notes.append("build-dep -a %s not resolved: %s is not one of dpkg's architectures here"
+                             % (host[0], host[0]))
+        return
+    done = run([command.words[0], "build-dep", "--simulate"] + (["-a"] + host if host else []) + ["./"],
+               cwd=tree, timeout=300)
     if done.returncode != 0:
         raise Failure("apt cannot resolve the Build-Depends:\n%s" % done.stdout)
 
@@ -597,9 +627,20 @@ def check_package_build(package, command):
     tree = package.source or package.tree
     if not os.access(os.path.join(tree, "debian", "rules"), os.X_OK):
         raise Failure("no executable debian/rules in the source tree")
-    done = run(["dpkg-checkbuilddeps"], cwd=tree)
-    if done.returncode != 0:
-        raise Failure("the Build-Depends are not all installed here: %s" % done.stdout.strip())
+    # A cross build (-aARCH): the Build-Depends for ARCH, with the build's profiles.
+    host = [w[2:] for w in command.words[1:] if re.fullmatch(r"-a\S+", w)]
+    profiles = [w[2:] for w in command.words[1:] if re.fullmatch(r"-P\S+", w)]
+    checkbuilddeps = ["dpkg-checkbuilddeps"] + (["-a", host[-1]] if host else []) + \
+        (["-P", ",".join(profiles)] if profiles else [])
+    if host and not known_architecture(host[-1]):
+        raise Failure("dpkg-buildpackage -a%s: no Debian architecture %s" % (host[-1], host[-1]))
+    if host and host[-1] not in dpkg_architectures():
+        package.notes.append("the Build-Depends for %s not looked at: %s is not one of dpkg's architectures here"
+                             % (host[-1], host[-1]))
+    else:
+        done = run(checkbuilddeps, cwd=tree)
+        if done.returncode != 0:
+            raise Failure("the Build-Depends are not all installed here: %s" % done.stdout.strip())
     fields = run(["dpkg-parsechangelog", "-l", os.path.join(tree, "debian", "changelog")]).stdout
     name = re.search(r"^Source: (\S+)$", fields, re.M).group(1)
     upstream = re.search(r"^Version: (?:\d+:)?(\S+)-[^-]+$", fields, re.M).group(1)
@@ -670,7 +711,9 @@ class Rule:
 # First match wins; patterns match the whole command (see the top of the file).
 RULES = [
     Rule(r"apt(-get)? install \./binaryledclock_\S+\.deb", check_install_deb),
-    Rule(r"apt(-get)? install( [a-z0-9][a-z0-9+.-]*)+", check_packages),
+    Rule(r"apt(-get)? install( [a-z0-9][a-z0-9+.-]*(:[a-z0-9]+)?)+", check_packages),
+    Rule(r"apt(-get)? update", check_program),
+    Rule(r"dpkg --add-architecture [a-z0-9]+", check_add_architecture),
     Rule(r"man binaryledclock", check_manual_page),
     Rule(r"(binaryledclock|/usr/\S*/binaryledclock)( .*)?", check_our_program),
     Rule(r"(printf|echo) .*", check_write_into_home),
@@ -685,7 +728,7 @@ RULES = [
     Rule(r"systemctl --user .+", check_user_unit),
     Rule(r"scripts/tarball\.sh( .*)?", check_tarball_script),
     Rule(r"scripts/[a-z0-9-]+\.sh( .*)?", check_repository_script),
-    Rule(r"apt(-get)? build-dep \./", check_build_dep),
+    Rule(r"apt(-get)? build-dep( -a [a-z0-9]+)? \./", check_build_dep),
     Rule(r"dpkg-buildpackage( -\S+)*", check_package_build),
     Rule(r"dpkg-source -x binaryledclock_\S+\.dsc", check_source_package),
     Rule(r"cd binaryledclock-[0-9.]+", check_cd_source),
@@ -843,6 +886,9 @@ def selftest(deb):
         "README line 23: dpkg-source -x binaryledclock_0.9.0-1.dsc: names binaryledclock_0.9.0-1.dsc, "
         "the source package is binaryledclock_%s.dsc" % deb_version,
         "README line 24: dpkg-buildpackage -us -uc: no executable debian/rules in the source tree",
+        "README line 28: dpkg --add-architecture arm46: dpkg knows no architecture arm46",
+        "README line 29: apt install crossbuild-essential-arm64 libstdc++6:arm46: "
+        "libstdc++6:arm46: no Debian architecture arm46",
     ]
     bad = 0
     if done.returncode == 0:

@@ -1,5 +1,6 @@
-// The hack as the .deb installs it (BLC_DEB_HACK names the unpacked file):
-// started with --root on a virtual screen, it shows the clock and keeps time.
+// The hack as the .deb installs it (BLC_DEB_HACK names the unpacked file, or
+// a script that runs another architecture's under its emulator): started
+// with --root on a virtual screen, its lamps read the time of day, and go on.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,6 +11,7 @@
 
 #include "LampPanel.h"
 #include "Process.h"
+#include "SaverWatch.h"
 #include "VirtualScreen.h"
 #include "Wait.h"
 #include "XSession.h"
@@ -29,14 +31,10 @@ TEST(DebHack, ShowsTheClockOnTheRoot) {
   Process run(options);
   XSession x(screen.Display());
   const LampPanel panel(screen.Width(), screen.Height(), 1.0);
-  std::optional<ClockTime> first;
-  ASSERT_TRUE(WaitUntil(
-      [&] {
-        first = panel.Read(x.Capture());
-        return first.has_value();
-      },
-      seconds(10)))
-      << "no clock on the root window";
+  const std::string wrong = WaitForTheTime(x, panel, seconds(10));
+  ASSERT_EQ(wrong, "") << "the root does not show the time of day";
+  const std::optional<ClockTime> first = panel.Read(x.Capture());
+  ASSERT_TRUE(first) << "the clock went from the root";
   EXPECT_TRUE(WaitUntil(
       [&] {
         const auto now = panel.Read(x.Capture());
