@@ -9,7 +9,7 @@ task=${1:-test}
 # The releases whose package names this knows, by number or, for testing
 # (whose os-release has no VERSION_ID), by codename; each differs from the
 # others only where the names below say so.
-release= pretty=unknown
+release='' pretty=unknown
 if [ -r /etc/os-release ]; then
   release=$(. /etc/os-release && echo "${ID:-}-${VERSION_ID:-${VERSION_CODENAME:-}}")
   pretty=$(. /etc/os-release && echo "${PRETTY_NAME:-${ID:-unknown}}")
@@ -80,13 +80,16 @@ case "$task" in
 esac
 
 # Each package once, in the order first named.
+# dpkg-query gives a line for each architecture a package is installed for
+# (foreign ones too, under multiarch); this machine's own or "all" counts.
+native=$(dpkg --print-architecture)
 declare -A seen=()
 missing=()
 for package in "${wanted[@]}"; do
   [[ -n ${seen[$package]:-} ]] && continue
   seen[$package]=1
-  status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
-  [[ $status == "install ok installed" ]] || missing+=("$package")
+  statuses=$(dpkg-query -W -f='${Status} ${Architecture}\n' "$package" 2>/dev/null || true)
+  grep -qE "^install ok installed ($native|all)\$" <<<"$statuses" || missing+=("$package")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
