@@ -13,7 +13,7 @@ task=${1:-test}
 # The releases whose package names this knows, by number or, for testing
 # (whose os-release has no VERSION_ID), by codename; each differs from the
 # others only where the names below say so.
-release= pretty=unknown
+release='' pretty=unknown
 if [ -r /etc/os-release ]; then
   release=$(. /etc/os-release && echo "${ID:-}-${VERSION_ID:-${VERSION_CODENAME:-}}")
   pretty=$(. /etc/os-release && echo "${PRETTY_NAME:-${ID:-unknown}}")

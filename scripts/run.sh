@@ -10,6 +10,9 @@ argument=${1-/s}
 scr=$out/win64/BinaryLedClock.scr
 
 "$root/scripts/deps.sh" run
+# shellcheck source=wine.sh
+source "$root/scripts/wine.sh"
+blc_need_wine run.sh || exit 1
 BUILD_DIR=$out "$root/scripts/build.sh" saver
 
 export WINEARCH=win64 WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES="mscoree,mshtml="

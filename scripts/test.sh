@@ -62,6 +62,10 @@ if [ -x "$root/tests/fuzz/run.sh" ]; then
 fi
 
 ctest --test-dir "$out/native" --output-on-failure -j "$jobs"
+# ctest names a suite that skipped as a whole (exit 77) but not why: the
+# reason its driver printed.
+awk '/^[0-9]+\/[0-9]+ Test: /{name = $3} sub(/^\[e2e\] skipped: /, "") {print "Skipped " name ": " $0}' \
+  "$out/native/Testing/Temporary/LastTest.log"
 # The release packages, built twice and checked against what the tests ran.
 "$root/tests/release/run.sh"
 echo "All tests ran in $(($(date +%s) - started)) s."

@@ -2,6 +2,10 @@
 # and one booted Wine prefix of our own, process figures from /proc, and a
 # clean-up that ends only what was started here.
 
+# shellcheck source=../../scripts/wine.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/wine.sh"
+blc_wine_path || true  # the parts without Wine run without it
+
 BLC_XVFB_PID=""
 BLC_PREFIX=""
 BLC_STARTED_PIDS=()
@@ -37,6 +41,7 @@ blc_start_xvfb() {
 # A fresh 64-bit prefix, booted once, no window manager stalls, and a
 # wineserver kept alive so each program starts as on a running desktop.
 blc_boot_prefix() {
+  blc_need_wine "$(basename "$0")" || return 1
   BLC_PREFIX=$(mktemp -d /tmp/blc-bench-wine.XXXXXX)
   export WINEPREFIX=$BLC_PREFIX WINEARCH=win64 WINEDEBUG=-all
   export WINEDLLOVERRIDES="mscoree,mshtml="

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -28,6 +29,14 @@ inline double LampUnits(const assets::Bitmap& b, int x, int y) {
   const double dx = x + 0.5 - b.width / 2.0;
   const double dy = y + 0.5 - b.height / 2.0;
   return std::sqrt(dx * dx + dy * dy) * assets::kLampPixels / b.width;
+}
+
+// The rows of a byte table end to end: each row a braced list of its own, with
+// its comment, which every clang-format keeps on one line.
+inline std::vector<std::uint8_t> Join(std::initializer_list<std::vector<std::uint8_t>> rows) {
+  std::vector<std::uint8_t> all;
+  for (const auto& row : rows) all.insert(all.end(), row.begin(), row.end());
+  return all;
 }
 
 inline std::uint32_t Le(const std::vector<std::uint8_t>& bytes, std::size_t at, int n) {

@@ -16,6 +16,7 @@ using assets::DecodeBmp;
 using assets::EncodeBmp;
 using assets::Rgb;
 using Bytes = std::vector<std::uint8_t>;
+using probe::Join;
 
 // Every pixel a different colour, so a swapped channel, row or column shows.
 Bitmap Distinct(int width, int height) {
@@ -31,17 +32,15 @@ Bitmap Distinct(int width, int height) {
 
 TEST(BmpFile, WritesHeadersAndBottomUpPaddedRows) {
   const Bytes got = EncodeBmp(Distinct(3, 2));
-  const Bytes want = {
-      'B', 'M', 78, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,  // file header: size 54 + 2
-                                                       // rows of 12
-      40, 0, 0, 0, 3, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24,
-      0,                                                  // size, width, height, planes, bits
-      0, 0, 0, 0, 24, 0, 0, 0,                            // uncompressed, image bytes
-      0xC4, 0x0E, 0, 0, 0xC4, 0x0E, 0, 0,                 // 3780 pixels a metre: 96 dpi
-      0, 0, 0, 0, 0, 0, 0, 0,                             // palette counts
-      201, 101, 10, 202, 101, 11, 203, 101, 12, 0, 0, 0,  // bottom row first, blue-green-red
-      200, 100, 10, 201, 100, 11, 202, 100, 12, 0, 0, 0,  // then the top row
-  };
+  const Bytes want = Join({
+      {'B', 'M', 78, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0},     // file header: size 54 + 2 rows of 12
+      {40, 0, 0, 0, 3, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0},   // size, width, height, planes, bits
+      {0, 0, 0, 0, 24, 0, 0, 0},                            // uncompressed, image bytes
+      {0xC4, 0x0E, 0, 0, 0xC4, 0x0E, 0, 0},                 // 3780 pixels a metre: 96 dpi
+      {0, 0, 0, 0, 0, 0, 0, 0},                             // palette counts
+      {201, 101, 10, 202, 101, 11, 203, 101, 12, 0, 0, 0},  // bottom row first, blue-green-red
+      {200, 100, 10, 201, 100, 11, 202, 100, 12, 0, 0, 0},  // then the top row
+  });
   EXPECT_EQ(got, want);
 }
 

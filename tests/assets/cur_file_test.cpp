@@ -16,6 +16,7 @@ using assets::Cursor;
 using assets::EncodeCur;
 using assets::Rgb;
 using Bytes = std::vector<std::uint8_t>;
+using probe::Join;
 using probe::Le;
 
 // 3 x 2 with an uneven mask, so bit order and row order show.
@@ -32,20 +33,17 @@ Cursor Small() {
 
 TEST(CurFile, WritesOneImageWithHotSpotColourAndMask) {
   const Bytes got = EncodeCur(Small());
-  const Bytes want = {
-      0, 0, 2, 0, 1, 0,                                  // a cursor directory of one image
-      3, 2, 0, 0, 2, 0, 1, 0, 72, 0, 0, 0, 22, 0, 0, 0,  // 3 x 2, hot spot 2,1, 72
-                                                         // bytes at 22
-      40, 0, 0, 0, 3, 0, 0, 0, 4, 0, 0, 0, 1, 0, 24, 0,  // height doubled for the
-                                                         // mask
-      0, 0, 0, 0, 32, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 12, 11, 10, 15, 14,
-      13, 18, 17, 16, 0, 0, 0,                            // colour, bottom row
-                                                          // first
-      3, 2, 1, 6, 5, 4, 9, 8, 7, 0, 0, 0, 0x60, 0, 0, 0,  // mask bottom row: 0 1 1,
-                                                          // leftmost pixel in the top
-                                                          // bit
-      0xA0, 0, 0, 0,                                      // top row: 1 0 1
-  };
+  const Bytes want = Join({
+      {0, 0, 2, 0, 1, 0},                                  // a cursor directory of one image
+      {3, 2, 0, 0, 2, 0, 1, 0, 72, 0, 0, 0, 22, 0, 0, 0},  // 3 x 2, hot spot 2,1, 72 bytes at 22
+      {40, 0, 0, 0, 3, 0, 0, 0, 4, 0, 0, 0, 1, 0, 24, 0},  // height doubled for the mask
+      {0, 0, 0, 0, 32, 0, 0, 0},                           // uncompressed, 32 image bytes
+      {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},    // no resolution, no palette
+      {12, 11, 10, 15, 14, 13, 18, 17, 16, 0, 0, 0},       // colour, bottom row first
+      {3, 2, 1, 6, 5, 4, 9, 8, 7, 0, 0, 0},                // then the top row
+      {0x60, 0, 0, 0},  // mask bottom row: 0 1 1, leftmost pixel in the top bit
+      {0xA0, 0, 0, 0},  // top row: 1 0 1
+  });
   EXPECT_EQ(got, want);
 }
 

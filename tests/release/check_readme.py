@@ -86,7 +86,10 @@ def release():
                 fields[key] = value.strip('"')
     except OSError:
         pass
-    return "%s-%s" % (fields.get("ID", "unknown"), fields.get("VERSION_ID", ""))
+    # Testing has no VERSION_ID, only the codename of the release it becomes.
+    codenames = {"bookworm": "12", "trixie": "13", "forky": "14"}
+    version = fields.get("VERSION_ID") or codenames.get(fields.get("VERSION_CODENAME", ""), "")
+    return "%s-%s" % (fields.get("ID", "unknown"), version)
 
 
 def run(argv, **kwargs):

@@ -103,11 +103,11 @@ class Idle : public ::testing::Test {
 
 TEST_F(Idle, XautolockLocknowStartsItAndAKeyEndsIt) {
   if (!OnPath("xautolock")) {
-    // Debian dropped xautolock after 12; anywhere else its absence is a missing package.
-    const std::string release = Release();
-    if (release.rfind("debian ", 0) == 0 && std::stoi(release.substr(7)) >= 13) {
-      GTEST_SKIP() << "xautolock is not part of this release (" << release
-                   << "); its test runs on Debian 12";
+    // Debian 13 has no xautolock (12 and 14 have); anywhere else its absence
+    // is a missing package.
+    if (DebianRelease() == 13) {
+      GTEST_SKIP() << "xautolock is not part of " << ReleaseName()
+                   << "; its test runs on Debian 12 and 14";
     }
     FAIL() << "xautolock is not installed (scripts/deps.sh installs it)";
   }

@@ -51,6 +51,9 @@ void E2eEnvironment::Prepare() {
   scr_ = FromEnv("BLC_E2E_SCR", BLC_SCR_PATH);
   ASSERT_TRUE(!scr_.empty() && FileExists(scr_))
       << "the saver is not built: '" << scr_ << "' (scripts/build.sh makes it)";
+  const std::string missing = WinePrefix::Missing();
+  ASSERT_TRUE(missing.empty()) << "Wine is missing: " << missing
+                               << " (scripts/deps.sh test installs it)";
   work_ = MakeTempDir(FromEnv("BLC_E2E_TMPDIR", FromEnv("TMPDIR", "/tmp")), "blc-e2e-");
   std::filesystem::create_directories(work_ + "/logs");
   const std::string recorder = work_ + "/browser-recorder";

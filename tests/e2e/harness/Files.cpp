@@ -84,18 +84,51 @@ std::string FakeTimeLibrary() {
   return path;
 }
 
-std::string Release() {
-  std::stringstream lines(ReadFile("/etc/os-release"));
-  std::string id, version;
+namespace {
+
+// An os-release field, without its quotes; "" when missing.
+std::string OsReleaseField(const std::string& osRelease, const std::string& name) {
+  std::stringstream lines(osRelease);
   for (std::string line; std::getline(lines, line);) {
-    std::string* field = line.rfind("ID=", 0) == 0           ? &id
-                         : line.rfind("VERSION_ID=", 0) == 0 ? &version
-                                                             : nullptr;
-    if (!field) continue;
-    *field = line.substr(line.find('=') + 1);
-    field->erase(std::remove(field->begin(), field->end(), '"'), field->end());
+    if (line.rfind(name + "=", 0) != 0) continue;
+    std::string value = line.substr(name.size() + 1);
+    value.erase(std::remove(value.begin(), value.end(), '"'), value.end());
+    return value;
   }
-  return id.empty() || version.empty() ? "" : id + " " + version;
+  return "";
+}
+
+}  // namespace
+
+int DebianReleaseOf(const std::string& osRelease) {
+  if (OsReleaseField(osRelease, "ID") != "debian") return 0;
+  static const struct {
+    const char* codename;
+    int number;
+  } kReleases[] = {{"bookworm", 12}, {"trixie", 13}, {"forky", 14}};
+  const std::string version = OsReleaseField(osRelease, "VERSION_ID");
+  const std::string codename = OsReleaseField(osRelease, "VERSION_CODENAME");
+  for (const auto& release : kReleases) {
+    if (version.empty() ? codename == release.codename
+                        : version == std::to_string(release.number)) {
+      return release.number;
+    }
+  }
+  return 0;
+}
+
+int DebianRelease() { return DebianReleaseOf(ReadFile("/etc/os-release")); }
+
+std::string ReleaseName() {
+  const std::string text = ReadFile("/etc/os-release");
+  std::string name = OsReleaseField(text, "PRETTY_NAME");
+  if (name.empty()) name = OsReleaseField(text, "ID");
+  return name.empty() ? "unknown" : name;
+}
+
+std::string Release() {
+  const int number = DebianRelease();
+  return number ? "debian " + std::to_string(number) : "";
 }
 
 }  // namespace e2e

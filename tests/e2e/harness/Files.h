@@ -20,7 +20,16 @@ bool OnPath(const std::string& program);
 // libfaketime's preload library where this machine's package put it (its
 // folder is the architecture's), "" when there is none.
 std::string FakeTimeLibrary();
-// The machine's release as /etc/os-release names it ("debian 13"), "" when unknown.
+// The machine's Debian release by number (12, 13, 14): os-release's VERSION_ID,
+// or on testing, which has none, the number of its codename; 0 on any other
+// system or release.
+int DebianRelease();
+// The same of an os-release text.
+int DebianReleaseOf(const std::string& osRelease);
+// The release as the user knows it: os-release's PRETTY_NAME ("Debian GNU/Linux
+// forky/sid"), for messages.
+std::string ReleaseName();
+// The release as rules name it ("debian 14"), "" when unknown.
 std::string Release();
 
 }  // namespace e2e

@@ -1,5 +1,7 @@
 #include "WinePrefix.h"
 
+#include <glob.h>
+
 #include <chrono>
 #include <csignal>
 #include <cstddef>
@@ -36,6 +38,28 @@ std::string WinePrefix::WindowsPath(const std::string& underDriveC) {
   return path;
 }
 
+std::string WinePrefix::Server() {
+  if (OnPath("wineserver")) return "wineserver";
+  std::string path;
+  glob_t found = {};
+  if (glob("/usr/lib/*/wine/wineserver", 0, nullptr, &found) == 0 && found.gl_pathc > 0) {
+    path = found.gl_pathv[0];
+  }
+  globfree(&found);
+  if (path.empty() && FileExists("/usr/lib/wine/wineserver")) path = "/usr/lib/wine/wineserver";
+  return path;
+}
+
+std::string WinePrefix::Missing() {
+  for (const char* program : {"wine", "wineboot"}) {
+    if (!OnPath(program)) return std::string(program) + " is not on the PATH";
+  }
+  if (Server().empty()) return "no wineserver, on the PATH or under /usr/lib";
+  return "";
+}
+
+bool WinePrefix::ReleaseHasWine() { return DebianRelease() != 14; }
+
 void WinePrefix::Boot(const std::string& display) {
   SpawnOptions boot;
   boot.argv = {"wineboot", "-i"};
@@ -43,7 +67,7 @@ void WinePrefix::Boot(const std::string& display) {
   boot.stdoutPath = boot.stderrPath = logDirectory_ + "/wineboot.log";
   if (RunToEnd(boot, seconds(120)) != 0) throw std::runtime_error("wineboot -i failed");
   SpawnOptions wait;
-  wait.argv = {"wineserver", "-w"};
+  wait.argv = {Server(), "-w"};
   wait.env = Env(display);
   RunToEnd(wait, seconds(60));
 }
@@ -63,7 +87,7 @@ void WinePrefix::StartServer(const std::string& display) {
   // the foreground could still be starting then and run on. Status 2: another
   // server of the prefix holds the lock.
   SpawnOptions server;
-  server.argv = {"wineserver", "-p"};
+  server.argv = {Server(), "-p"};
   server.env = Env(display);
   server.stdoutPath = server.stderrPath = logDirectory_ + "/wineserver.log";
   const int status = RunToEnd(server, seconds(30));
@@ -100,7 +124,7 @@ bool WinePrefix::SessionStarting() const {
 
 void WinePrefix::Stop() {
   SpawnOptions kill;
-  kill.argv = {"wineserver", "-k"};
+  kill.argv = {Server(), "-k"};
   kill.env = Env(":0");
   try {
     RunToEnd(kill, seconds(30));

@@ -22,6 +22,16 @@ class WinePrefix {
   // "C:\a\b" for a path under drive_c given as "a/b".
   static std::string WindowsPath(const std::string& underDriveC);
 
+  // The wineserver program: on the PATH, or where the release keeps it beside
+  // Wine's own loader (Debian 14's Wine 10, from unstable, has none in
+  // /usr/bin); "" when there is none.
+  static std::string Server();
+  // What of Wine is missing, "" when nothing.
+  static std::string Missing();
+  // Whether the machine's release has Wine: Debian 14 holds it in unstable.
+  // An unknown release counts as having it, so a missing Wine fails there.
+  static bool ReleaseHasWine();
+
   void Boot(const std::string& display);
   // Imports a .reg text with regedit /S.
   void ImportRegistry(const std::string& display, const std::string& regText);
