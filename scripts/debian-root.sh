@@ -21,6 +21,8 @@
 #   BLC_ROOT_KEEP       keep the root afterwards (for a look by hand)
 #   BLC_ROOT_REUSE      run in the kept root instead of a new one (the tree is
 #                       copied over it again; its build folder stays)
+#   BLC_ROOT_DEPS       the deps.sh task installed first (default test; bench for
+#                       scripts/bench.sh, whose packages the command cannot fetch)
 #   BLC_RELEASE_DEB     a .deb built outside (the published one, from Debian 12)
 #                       that the package checks in the root install and run too
 set -euo pipefail
@@ -154,7 +156,7 @@ ENTER
 
 status=0
 started=$(date +%s)
-BLC_CACHE=1 enter "" /bin/bash -c "cd $inside && scripts/deps.sh test" || status=$?
+BLC_CACHE=1 enter "" /bin/bash -c "cd $inside && scripts/deps.sh ${BLC_ROOT_DEPS:-test}" || status=$?
 echo "$name: packages installed in $(($(date +%s) - started)) s" >&2
 if [ $status -eq 0 ]; then
   BLC_LOOPBACK=1 enter --net /bin/bash -c 'cd "$0" && exec "$@"' "$inside" "$@" || status=$?

@@ -109,8 +109,16 @@ class FormHost : public desktop::FormPeer, public FormWindow {
   struct Place {
     int x, y;
   };
+  // An image of the form and where it stands in the window, worked out
+  // again only when the panel moves or the fit changes.
+  struct Lamp {
+    const desktop::Image* image;
+    Place place;
+  };
   Place ImagePlace(const desktop::Image& image) const;
   Pixmap ShownPixmap(const desktop::Image& image) const;
+  void DrawImageAt(const desktop::Image& image, Place place);
+  void PlaceLamps();
   void PaintAll();
   void DrawLamps();
 
@@ -120,7 +128,9 @@ class FormHost : public desktop::FormPeer, public FormWindow {
   bool shown_ = false;
   bool loadStarted_ = false;
   bool paintDue_ = false;
-  bool lampsDue_ = false;  // every lamp again: the host may have painted over them
+  bool lampsDue_ = false;     // every lamp again: the host may have painted over them
+  bool placesDue_ = true;     // images_' places are to be worked out again
+  std::vector<Lamp> images_;  // the form's images, in its order
   std::vector<TimerState> timers_;
   std::vector<Waiting> waiting_;
   LampPixmaps lamps_;
