@@ -73,11 +73,16 @@ run_one() {
 }
 
 : >"$work/runs.txt"
-progs=(d e f g h)
+# Each program beside the one it is set against, so that a ratio spans two
+# runs in a row; the pairs rotate from repeat to repeat, and swap inside.
+pairs=("d e" "g h" "f")
 log "native runs: window ${window} s, ${repeats} repeats, on $DISPLAY"
 for ((rep = 1; rep <= repeats; rep++)); do
-  for ((i = 0; i < ${#progs[@]}; i++)); do
-    run_one "${progs[(i + rep - 1) % ${#progs[@]}]}" "$rep"
+  for ((i = 0; i < ${#pairs[@]}; i++)); do
+    read -r first second <<<"${pairs[(i + rep - 1) % ${#pairs[@]}]}"
+    ((rep % 2)) || [[ -z ${second:-} ]] || { swap=$first first=$second second=$swap; }
+    run_one "$first" "$rep"
+    [[ -z ${second:-} ]] || run_one "$second" "$rep"
   done
 done
 blc_cleanup
@@ -133,7 +138,7 @@ saver_row() {  # label column scale format
   echo
   echo "- Date: $(date -u '+%Y-%m-%d %H:%M UTC')"
   echo "- Machine: $(uname -m), $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1), $(nproc) CPUs"
-  echo "- System: $(. /etc/os-release && echo "${PRETTY_NAME:-$ID}"), $(Xvfb -version 2>&1 | sed -n 's/^X.Org X Server /Xvfb /p' | head -n 1)"
+  echo "- System: $(. /etc/os-release && echo "${PRETTY_NAME:-$ID}"), Xvfb $(dpkg-query -W -f='${Version}' xvfb 2>/dev/null || echo unknown)"
   echo "- Xvfb 1280x720x24; window ${window} s per run, ${repeats} repeat(s)"
   echo "- Command: \`scripts/bench.sh --native-only\` (raw figures in \`raw/native_runs.txt\`)"
   echo

@@ -80,18 +80,22 @@ int FormHost::MillisToNextTimer() const {
 void FormHost::FireDueTimers() {
   // Taken out before any runs: a work may ask for another.
   std::vector<Waiting> due;
-  const Clock::time_point start = Clock::now();
+  Clock::time_point now = Clock::now();
   for (auto it = waiting_.begin(); it != waiting_.end();) {
-    if (it->due > start) {
+    if (it->due > now) {
       ++it;
       continue;
     }
     due.push_back(std::move(*it));
     it = waiting_.erase(it);
   }
-  for (Waiting& waiting : due) waiting.work();
+  if (!due.empty()) {
+    for (Waiting& waiting : due) waiting.work();
+    now = Clock::now();
+  }
+  // The clock is read again only after a handler ran: a wake fires its due
+  // timers with one reading.
   for (TimerState& state : timers_) {
-    const Clock::time_point now = Clock::now();
     if (!state.timer->Enabled || state.due > now) continue;
     // The wait runs on the steady clock, its length comes from the wall clock:
     // a clock set forwards or back moves only the tick after this one.
@@ -100,6 +104,7 @@ void FormHost::FireDueTimers() {
     const long long wait = desktop::MillisToNextTick(WallClockMs(), state.timer->Interval, late);
     state.due = now + std::chrono::milliseconds(wait);
     if (state.timer->OnTimer) Guard([&] { state.timer->OnTimer(); });
+    now = Clock::now();
   }
 }
 
