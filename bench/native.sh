@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The Linux hack's whole-process figures, natively on Xvfb (no Wine), side by
-# side in one run and each for the same wall-clock window: (d) the hack on the
+# The Linux hack's whole-process figures, natively on Xvfb (no Wine), in one
+# run, each program at once with the one it is set against, on an Xvfb of its
+# own, over the same wall-clock window: (d) the hack on the
 # root window as the daemon runs it, (e) its Xlib floor bench/floor_x11/ (the
 # hack's duties and no more), (f) xclock -digital -update 1 for scale, (g) the
 # hack on its own (--saver: its own full-screen window, keys, pointer and focus
@@ -25,64 +26,92 @@ work=$(mktemp -d /tmp/blc-bench-native.XXXXXX)
 trap 'blc_cleanup; rm -rf "$work"' EXIT
 log() { printf '[bench %s] %s\n' "$(date +%T)" "$*" >&2; }
 
+# Two displays: the two programs of a pair run at once, each on its own, so
+# that the machine's load is the same for both sides of a ratio.
 blc_start_xvfb
+displays=("$DISPLAY")
+xvfbs=("$BLC_XVFB_PID")
+BLC_STARTED_PIDS+=("$BLC_XVFB_PID")  # blc_cleanup ends the last one started
+blc_start_xvfb
+displays+=("$DISPLAY")
+xvfbs+=("$BLC_XVFB_PID")
 # A folder of its own: no hour.wav beside the hack, nor beside its floor,
 # which looks it up in the same place.
 mkdir -p "$work/d"
 cp "$hack" "$floor" "$work/d/"
 
-# Appends: prog rep first_ms cpu_min x_cpu_min hwm_kb status
-run_one() {
-  local prog=$1 rep=$2 look=saver cmd=()
-  case $prog in
-    d) cmd=("$work/d/binaryledclock" --root) ;;
-    e) cmd=("$work/d/floor_x11") ;;
-    f) look=clock cmd=(xclock -digital -update 1) ;;
-    g) cmd=("$work/d/binaryledclock" --saver) ;;
-    h) cmd=("$work/d/floor_x11" --watchdog) ;;
-  esac
-  local launched line pid first status=ok
+# Runs the programs at once, the first on the first display and so on, over
+# one wall-clock window from their launch. Appends for each:
+# prog rep first_ms cpu_min x_cpu_min hwm_kb status
+run_together() {  # rep prog...
+  local rep=$1 i line look launched t0 t1 cmd=()
+  shift
+  local -a progs=("$@") pids=() firsts=() states=() ns0=() xns0=()
   launched=$(date +%s.%N)
-  line=$("$probe" "$look" 30000 -- "${cmd[@]}") || status=no-frame
-  pid=$(sed -n 's/^pid=\([0-9]*\).*/\1/p' <<<"$line")
-  first=$(sed -n 's/.*first_frame_ms=\(-*[0-9]*\).*/\1/p' <<<"$line")
-  [[ -n $pid ]] || { log "run $prog/$rep: no pid ($line)"; return 0; }
-  BLC_STARTED_PIDS+=("$pid")
-  local t0 ns0 xns0 t1 ns1 xns1 hwm
+  for i in "${!progs[@]}"; do
+    look=saver
+    case ${progs[i]} in
+      d) cmd=("$work/d/binaryledclock" --root) ;;
+      e) cmd=("$work/d/floor_x11") ;;
+      f) look=clock cmd=(xclock -digital -update 1) ;;
+      g) cmd=("$work/d/binaryledclock" --saver) ;;
+      h) cmd=("$work/d/floor_x11" --watchdog) ;;
+    esac
+    states[i]=ok
+    line=$(DISPLAY=${displays[i]} "$probe" "$look" 30000 -- "${cmd[@]}") || states[i]=no-frame
+    pids[i]=$(sed -n 's/^pid=\([0-9]*\).*/\1/p' <<<"$line")
+    firsts[i]=$(sed -n 's/.*first_frame_ms=\(-*[0-9]*\).*/\1/p' <<<"$line")
+    if [[ -z ${pids[i]} ]]; then
+      log "run ${progs[i]}/$rep: no pid ($line)"
+      states[i]=no-pid
+      continue
+    fi
+    BLC_STARTED_PIDS+=("${pids[i]}")
+  done
   t0=$(date +%s.%N)
-  ns0=$(blc_cpu_ns "$pid")
-  xns0=$(blc_cpu_ns "$BLC_XVFB_PID")
+  for i in "${!progs[@]}"; do
+    [[ ${states[i]} == no-pid ]] && continue
+    ns0[i]=$(blc_cpu_ns "${pids[i]}")
+    xns0[i]=$(blc_cpu_ns "${xvfbs[i]}")
+  done
   while awk -v s="$launched" -v w="$window" -v n="$(date +%s.%N)" 'BEGIN {exit !(n < s + w)}'; do
-    blc_alive "$pid" || { status=ended-early; break; }
+    for i in "${!progs[@]}"; do
+      [[ ${states[i]} == ok ]] && ! blc_alive "${pids[i]}" && states[i]=ended-early
+    done
     sleep 0.5
   done
   t1=$(date +%s.%N)
-  ns1=$(blc_cpu_ns "$pid")
-  xns1=$(blc_cpu_ns "$BLC_XVFB_PID")
-  hwm=$(blc_status_kb "$pid" VmHWM)
-  blc_stop "$pid"
-  awk -v prog="$prog" -v rep="$rep" -v first="${first:--1}" -v t0="$t0" -v t1="$t1" \
-    -v ns0="$ns0" -v ns1="$ns1" -v xns0="$xns0" -v xns1="$xns1" -v hwm="${hwm:-0}" \
-    -v st="$status" 'BEGIN {
-      minutes = (t1 - t0) / 60
-      printf "%s %s %d %.5f %.5f %d %s\n", prog, rep, first, (ns1 - ns0) / 1e9 / minutes,
-        (xns1 - xns0) / 1e9 / minutes, hwm, st
-    }' >>"$work/runs.txt"
-  log "native run $prog/$rep: $(tail -n 1 "$work/runs.txt")"
+  for i in "${!progs[@]}"; do
+    [[ ${states[i]} == no-pid ]] && continue
+    local ns1 xns1 hwm
+    ns1=$(blc_cpu_ns "${pids[i]}")
+    xns1=$(blc_cpu_ns "${xvfbs[i]}")
+    hwm=$(blc_status_kb "${pids[i]}" VmHWM)
+    awk -v prog="${progs[i]}" -v rep="$rep" -v first="${firsts[i]:--1}" -v t0="$t0" -v t1="$t1" \
+      -v ns0="${ns0[i]}" -v ns1="$ns1" -v xns0="${xns0[i]}" -v xns1="$xns1" -v hwm="${hwm:-0}" \
+      -v st="${states[i]}" 'BEGIN {
+        minutes = (t1 - t0) / 60
+        printf "%s %s %d %.5f %.5f %d %s\n", prog, rep, first, (ns1 - ns0) / 1e9 / minutes,
+          (xns1 - xns0) / 1e9 / minutes, hwm, st
+      }' >>"$work/runs.txt"
+    log "native run ${progs[i]}/$rep: $(tail -n 1 "$work/runs.txt")"
+  done
+  for i in "${!progs[@]}"; do
+    [[ ${states[i]} == no-pid ]] || blc_stop "${pids[i]}"
+  done
   sleep 1
 }
 
 : >"$work/runs.txt"
-# Each program beside the one it is set against, so that a ratio spans two
-# runs in a row; the pairs rotate from repeat to repeat, and swap inside.
+# Each program at once with the one it is set against; the pairs rotate from
+# repeat to repeat, and swap displays.
 pairs=("d e" "g h" "f")
-log "native runs: window ${window} s, ${repeats} repeats, on $DISPLAY"
+log "native runs: window ${window} s, ${repeats} repeats, on ${displays[*]}"
 for ((rep = 1; rep <= repeats; rep++)); do
   for ((i = 0; i < ${#pairs[@]}; i++)); do
-    read -r first second <<<"${pairs[(i + rep - 1) % ${#pairs[@]}]}"
-    ((rep % 2)) || [[ -z ${second:-} ]] || { swap=$first first=$second second=$swap; }
-    run_one "$first" "$rep"
-    [[ -z ${second:-} ]] || run_one "$second" "$rep"
+    read -ra pair <<<"${pairs[(i + rep - 1) % ${#pairs[@]}]}"
+    ((rep % 2)) || ((${#pair[@]} < 2)) || pair=("${pair[1]}" "${pair[0]}")
+    run_together "$rep" "${pair[@]}"
   done
 done
 blc_cleanup
@@ -146,7 +175,8 @@ saver_row() {  # label column scale format
   echo "the hack's duties and no more (wakes on the wall clock's half seconds, looks up"
   echo "\`hour.wav\` beside itself at each wake, draws all 17 lamps at each new second);"
   echo "(f) \`xclock -digital -update 1\`, for scale. Each figure: median [min–max] over the"
-  echo "repeats; each ratio is taken within each repeat, then its median [min–max]."
+  echo "repeats; each ratio is taken within each repeat, whose two programs ran at once"
+  echo "(each on an Xvfb of its own), then its median [min–max]."
   echo "CPU is the scheduler's time of the process's threads from the first frame to the"
   echo "end of the window; the X server's CPU over the same time is shown apart. Peak"
   echo "memory is VmHWM. Launch to first frame is timed by \`bench/tools/frame_probe\`."

@@ -13,6 +13,7 @@
 
 #include "desktop/Controls.h"
 #include "desktop/x11/LampPixmaps.h"
+#include "desktop/x11/WallClock.h"
 #include "desktop/x11/WindowCalls.h"
 
 namespace desktop::x11 {
@@ -38,8 +39,9 @@ class FormHost : public desktop::FormPeer, public FormWindow {
   // Milliseconds until the next timer or wait of the run is due; -1 with none.
   int MillisToNextTimer() const;
   void FireDueTimers();
-  // Events that Xlib read already and holds; poll does not see them.
-  bool EventsQueued() const { return XQLength(display_) > 0; }
+  // Events that Xlib read already and holds; poll does not see them. The
+  // macro, not XQLength: a wake with nothing to draw calls nothing in libX11.
+  bool EventsQueued() const { return QLength(display_) > 0; }
   // Paints what is due and sends what was drawn.
   void Flush();
 
@@ -54,7 +56,7 @@ class FormHost : public desktop::FormPeer, public FormWindow {
   void Changed(desktop::Control& control, desktop::Property property) override;
 
  protected:
-  using Clock = std::chrono::steady_clock;
+  using Clock = SteadyClock;
 
   // Sets window_, visual_, depth_, width_ and height_, and mapped_ for a
   // window mapped already; the error in a line, or "".
