@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# The Linux hack's whole-process figures, natively on Xvfb (no Wine), side by
-# side in one run and each for the same wall-clock window: (d) the hack on the
-# root window as the daemon runs it, (e) the Xlib floor bench/floor_x11/, (f)
-# xclock -digital -update 1, (g) the hack on its own (--saver: its own
-# full-screen window, keys, pointer and focus watched), measured against (d).
+# The Linux hack's whole-process figures, natively on Xvfb (no Wine), in one
+# run, each program at once with the one it is set against, on an Xvfb of its
+# own, over the same wall-clock window: (d) the hack on the
+# root window as the daemon runs it, (e) its Xlib floor bench/floor_x11/ (the
+# hack's duties and no more), (f) xclock -digital -update 1 for scale, (g) the
+# hack on its own (--saver: its own full-screen window, keys, pointer and focus
+# watched) and (h) its floor, bench/floor_x11/ --watchdog (the same with the
+# watchdog's ten wakes a second). Ratios are taken within each repeat.
 # Writes NATIVE.md and raw/native_runs.txt.
 # Not a test: goals are reported, never asserted.
 # Usage: bench/native.sh BUILD_DIR RESULTS WINDOW_SECONDS REPEATS
@@ -23,165 +26,187 @@ work=$(mktemp -d /tmp/blc-bench-native.XXXXXX)
 trap 'blc_cleanup; rm -rf "$work"' EXIT
 log() { printf '[bench %s] %s\n' "$(date +%T)" "$*" >&2; }
 
+# Two displays: the two programs of a pair run at once, each on its own, so
+# that the machine's load is the same for both sides of a ratio.
 blc_start_xvfb
-# A folder of its own: no hour.wav beside the hack.
+displays=("$DISPLAY")
+xvfbs=("$BLC_XVFB_PID")
+BLC_STARTED_PIDS+=("$BLC_XVFB_PID")  # blc_cleanup ends the last one started
+blc_start_xvfb
+displays+=("$DISPLAY")
+xvfbs+=("$BLC_XVFB_PID")
+# A folder of its own: no hour.wav beside the hack, nor beside its floor,
+# which looks it up in the same place.
 mkdir -p "$work/d"
-cp "$hack" "$work/d/"
+cp "$hack" "$floor" "$work/d/"
 
-# Appends: prog rep first_ms cpu_min x_cpu_min hwm_kb status
-run_one() {
-  local prog=$1 rep=$2 look=saver cmd=()
-  case $prog in
-    d) cmd=("$work/d/binaryledclock" --root) ;;
-    e) cmd=("$floor") ;;
-    f) look=clock cmd=(xclock -digital -update 1) ;;
-    g) cmd=("$work/d/binaryledclock" --saver) ;;
-  esac
-  local launched line pid first status=ok
+# Runs the programs at once, the first on the first display and so on, over
+# one wall-clock window from their launch. Appends for each:
+# prog rep first_ms cpu_min x_cpu_min hwm_kb status
+run_together() {  # rep prog...
+  local rep=$1 i line look launched t0 t1 cmd=()
+  shift
+  local -a progs=("$@") pids=() firsts=() states=() ns0=() xns0=()
   launched=$(date +%s.%N)
-  line=$("$probe" "$look" 30000 -- "${cmd[@]}") || status=no-frame
-  pid=$(sed -n 's/^pid=\([0-9]*\).*/\1/p' <<<"$line")
-  first=$(sed -n 's/.*first_frame_ms=\(-*[0-9]*\).*/\1/p' <<<"$line")
-  [[ -n $pid ]] || { log "run $prog/$rep: no pid ($line)"; return 0; }
-  BLC_STARTED_PIDS+=("$pid")
-  local t0 ns0 xns0 t1 ns1 xns1 hwm
+  for i in "${!progs[@]}"; do
+    look=saver
+    case ${progs[i]} in
+      d) cmd=("$work/d/binaryledclock" --root) ;;
+      e) cmd=("$work/d/floor_x11") ;;
+      f) look=clock cmd=(xclock -digital -update 1) ;;
+      g) cmd=("$work/d/binaryledclock" --saver) ;;
+      h) cmd=("$work/d/floor_x11" --watchdog) ;;
+    esac
+    states[i]=ok
+    line=$(DISPLAY=${displays[i]} "$probe" "$look" 30000 -- "${cmd[@]}") || states[i]=no-frame
+    pids[i]=$(sed -n 's/^pid=\([0-9]*\).*/\1/p' <<<"$line")
+    firsts[i]=$(sed -n 's/.*first_frame_ms=\(-*[0-9]*\).*/\1/p' <<<"$line")
+    if [[ -z ${pids[i]} ]]; then
+      log "run ${progs[i]}/$rep: no pid ($line)"
+      states[i]=no-pid
+      continue
+    fi
+    BLC_STARTED_PIDS+=("${pids[i]}")
+  done
   t0=$(date +%s.%N)
-  ns0=$(blc_cpu_ns "$pid")
-  xns0=$(blc_cpu_ns "$BLC_XVFB_PID")
+  for i in "${!progs[@]}"; do
+    [[ ${states[i]} == no-pid ]] && continue
+    ns0[i]=$(blc_cpu_ns "${pids[i]}")
+    xns0[i]=$(blc_cpu_ns "${xvfbs[i]}")
+  done
   while awk -v s="$launched" -v w="$window" -v n="$(date +%s.%N)" 'BEGIN {exit !(n < s + w)}'; do
-    blc_alive "$pid" || { status=ended-early; break; }
+    for i in "${!progs[@]}"; do
+      [[ ${states[i]} == ok ]] && ! blc_alive "${pids[i]}" && states[i]=ended-early
+    done
     sleep 0.5
   done
   t1=$(date +%s.%N)
-  ns1=$(blc_cpu_ns "$pid")
-  xns1=$(blc_cpu_ns "$BLC_XVFB_PID")
-  hwm=$(blc_status_kb "$pid" VmHWM)
-  blc_stop "$pid"
-  awk -v prog="$prog" -v rep="$rep" -v first="${first:--1}" -v t0="$t0" -v t1="$t1" \
-    -v ns0="$ns0" -v ns1="$ns1" -v xns0="$xns0" -v xns1="$xns1" -v hwm="${hwm:-0}" \
-    -v st="$status" 'BEGIN {
-      minutes = (t1 - t0) / 60
-      printf "%s %s %d %.5f %.5f %d %s\n", prog, rep, first, (ns1 - ns0) / 1e9 / minutes,
-        (xns1 - xns0) / 1e9 / minutes, hwm, st
-    }' >>"$work/runs.txt"
-  log "native run $prog/$rep: $(tail -n 1 "$work/runs.txt")"
+  for i in "${!progs[@]}"; do
+    [[ ${states[i]} == no-pid ]] && continue
+    local ns1 xns1 hwm
+    ns1=$(blc_cpu_ns "${pids[i]}")
+    xns1=$(blc_cpu_ns "${xvfbs[i]}")
+    hwm=$(blc_status_kb "${pids[i]}" VmHWM)
+    awk -v prog="${progs[i]}" -v rep="$rep" -v first="${firsts[i]:--1}" -v t0="$t0" -v t1="$t1" \
+      -v ns0="${ns0[i]}" -v ns1="$ns1" -v xns0="${xns0[i]}" -v xns1="$xns1" -v hwm="${hwm:-0}" \
+      -v st="${states[i]}" 'BEGIN {
+        minutes = (t1 - t0) / 60
+        printf "%s %s %d %.5f %.5f %d %s\n", prog, rep, first, (ns1 - ns0) / 1e9 / minutes,
+          (xns1 - xns0) / 1e9 / minutes, hwm, st
+      }' >>"$work/runs.txt"
+    log "native run ${progs[i]}/$rep: $(tail -n 1 "$work/runs.txt")"
+  done
+  for i in "${!progs[@]}"; do
+    [[ ${states[i]} == no-pid ]] || blc_stop "${pids[i]}"
+  done
   sleep 1
 }
 
 : >"$work/runs.txt"
-progs=(d e f g)
-log "native runs: window ${window} s, ${repeats} repeats, on $DISPLAY"
+# Each program at once with the one it is set against; the pairs rotate from
+# repeat to repeat, and swap displays.
+pairs=("d e" "g h" "f")
+log "native runs: window ${window} s, ${repeats} repeats, on ${displays[*]}"
 for ((rep = 1; rep <= repeats; rep++)); do
-  for ((i = 0; i < ${#progs[@]}; i++)); do
-    run_one "${progs[(i + rep - 1) % ${#progs[@]}]}" "$rep"
+  for ((i = 0; i < ${#pairs[@]}; i++)); do
+    read -ra pair <<<"${pairs[(i + rep - 1) % ${#pairs[@]}]}"
+    ((rep % 2)) || ((${#pair[@]} < 2)) || pair=("${pair[1]}" "${pair[0]}")
+    run_together "$rep" "${pair[@]}"
   done
 done
 blc_cleanup
 
 mkdir -p "$results/raw"
 cp "$work/runs.txt" "$results/raw/native_runs.txt"
-# Median [min-max] of one column for one program.
-stat_of() {
-  awk -v p="$1" -v c="$2" '$1 == p && $NF == "ok" {print $c}' "$work/runs.txt" | sort -g |
-    awk '{v[NR] = $1} END {
-      if (!NR) { print "- - -"; exit }
-      m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
-      print m, v[1], v[NR]
-    }'
-}
-row() {  # label column scale format
-  local d e f
-  read -r d dl dh <<<"$(stat_of d "$2")"
-  read -r e el eh <<<"$(stat_of e "$2")"
-  read -r f fl fh <<<"$(stat_of f "$2")"
-  awk -v l="$1" -v s="$3" -v fmt="$4" -v d="$d" -v dl="$dl" -v dh="$dh" -v e="$e" -v el="$el" \
-    -v eh="$eh" -v f="$f" -v fl="$fl" -v fh="$fh" 'function cell(m, lo, hi) {
-      if (m == "-") return "—"
-      return sprintf(fmt " [" fmt "–" fmt "]", m * s, lo * s, hi * s)
-    }
-    function ratio(a, b) { return (a == "-" || b == "-" || b == 0) ? "—" : sprintf("%.2f", a / b) }
-    BEGIN {
-      printf "| %s | %s | %s | %s | %s | %s |\n", l, cell(d, dl, dh), cell(e, el, eh),
-        cell(f, fl, fh), ratio(d, e), ratio(d, f)
-    }'
-}
-goal() {  # label column
-  local d f
-  read -r d _ _ <<<"$(stat_of d "$2")"
-  read -r f _ _ <<<"$(stat_of f "$2")"
-  awk -v l="$1" -v d="$d" -v f="$f" 'BEGIN {
-    if (d == "-" || f == "-") { printf "- %s: not measured\n", l; exit }
-    printf "- %s: %s (hack %g, xclock %g)\n", l, (d <= f ? "met" : "missed"), d, f
+# Median [min-max] of a list of numbers, one a line; "- - -" for none.
+median_range() {
+  sort -g | awk '{v[NR] = $1} END {
+    if (!NR) { print "- - -"; exit }
+    m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+    print m, v[1], v[NR]
   }'
 }
-# The standalone run against the hosted one, repeat by repeat (each pair ran
-# in the same repeat of the same run): median [min-max] of g / d.
-paired() {  # column
-  awk -v c="$1" '$NF == "ok" && ($1 == "d" || $1 == "g") {v[$1, $2] = $c; reps[$2]}
-    END {for (r in reps) if ((("d", r) in v) && (("g", r) in v) && v["d", r] > 0)
-      print v["g", r] / v["d", r]}' "$work/runs.txt" | sort -g |
-    awk '{v[NR] = $1} END {
-      if (!NR) { print "- - -"; exit }
-      m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
-      print m, v[1], v[NR]
-    }'
+# One column for one program, over the repeats.
+stat_of() {  # program column
+  awk -v p="$1" -v c="$2" '$1 == p && $NF == "ok" {print $c}' "$work/runs.txt" | median_range
 }
-standalone_row() {  # label column scale format goal
-  local d g r
-  read -r d dl dh <<<"$(stat_of d "$2")"
-  read -r g gl gh <<<"$(stat_of g "$2")"
-  read -r r rl rh <<<"$(paired "$2")"
-  awk -v l="$1" -v s="$3" -v fmt="$4" -v goal="$5" -v d="$d" -v dl="$dl" -v dh="$dh" \
-    -v g="$g" -v gl="$gl" -v gh="$gh" -v r="$r" -v rl="$rl" -v rh="$rh" '
-    function cell(m, lo, hi) {
-      if (m == "-") return "—"
-      return sprintf(fmt " [" fmt "–" fmt "]", m * s, lo * s, hi * s)
-    }
-    BEGIN {
-      ratio = r == "-" ? "—" : sprintf("%.2f [%.2f–%.2f]", r, rl, rh)
-      verdict = r == "-" ? "not measured" : (r <= goal + 0 ? "met" : "missed")
-      printf "| %s | %s | %s | %s | %s |\n", l, cell(d, dl, dh), cell(g, gl, gh), ratio,
-        goal == "" ? "—" : "<= " goal " " verdict
-    }'
+# a / b taken within each repeat (both ran in it), over the repeats.
+paired() {  # a b column
+  awk -v a="$1" -v b="$2" -v c="$3" '$NF == "ok" && ($1 == a || $1 == b) {v[$1, $2] = $c; reps[$2]}
+    END {for (r in reps) if (((a, r) in v) && ((b, r) in v) && v[b, r] > 0)
+      print v[a, r] / v[b, r]}' "$work/runs.txt" | median_range
+}
+cell() {  # program column scale format
+  read -r m lo hi <<<"$(stat_of "$1" "$2")"
+  awk -v m="$m" -v lo="$lo" -v hi="$hi" -v s="$3" -v fmt="$4" 'BEGIN {
+    if (m == "-") print "—"; else printf fmt " [" fmt "–" fmt "]\n", m * s, lo * s, hi * s }'
+}
+ratio() {  # a b column
+  read -r m lo hi <<<"$(paired "$1" "$2" "$3")"
+  awk -v m="$m" -v lo="$lo" -v hi="$hi" 'BEGIN {
+    if (m == "-") print "—"; else printf "%.2f [%.2f–%.2f]\n", m, lo, hi }'
+}
+goal() {  # label a b column limit
+  read -r m lo hi <<<"$(paired "$2" "$3" "$4")"
+  awk -v l="$1" -v m="$m" -v lo="$lo" -v hi="$hi" -v g="$5" 'BEGIN {
+    if (m == "-") { printf "- %s: not measured\n", l; exit }
+    printf "- %s: %s (%.2f [%.2f–%.2f])\n", l, (m <= g + 0 ? "met" : "missed"), m, lo, hi
+  }'
+}
+row() {  # label column scale format
+  printf '| %s | %s | %s | %s | %s | %s | %s |\n' "$1" "$(cell d "$2" "$3" "$4")" \
+    "$(cell e "$2" "$3" "$4")" "$(cell f "$2" "$3" "$4")" "$(ratio d e "$2")" "$(ratio d f "$2")" \
+    "$(ratio f e "$2")"
+}
+saver_row() {  # label column scale format
+  printf '| %s | %s | %s | %s | %s |\n' "$1" "$(cell g "$2" "$3" "$4")" "$(cell h "$2" "$3" "$4")" \
+    "$(ratio g h "$2")" "$(ratio g d "$2")"
 }
 {
   echo "# The Linux hack, natively on Xvfb"
   echo
   echo "- Date: $(date -u '+%Y-%m-%d %H:%M UTC')"
   echo "- Machine: $(uname -m), $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1), $(nproc) CPUs"
+  echo "- System: $(. /etc/os-release && echo "${PRETTY_NAME:-$ID}"), Xvfb $(dpkg-query -W -f='${Version}' xvfb 2>/dev/null || echo unknown)"
   echo "- Xvfb 1280x720x24; window ${window} s per run, ${repeats} repeat(s)"
-  echo "- Command: \`scripts/bench.sh\` (raw figures in \`raw/native_runs.txt\`)"
+  echo "- Command: \`scripts/bench.sh --native-only\` (raw figures in \`raw/native_runs.txt\`)"
   echo
-  echo "(d) \`binaryledclock --root\`, as the daemon runs it, (e) the floor"
-  echo "(\`bench/floor_x11/\`: black root, one lamp copied when the second changes, 500 ms"
-  echo "wake-ups), (f) \`xclock -digital -update 1\`. Median [min–max] over the repeats."
+  echo "(d) \`binaryledclock --root\`, as the daemon runs it; (e) its floor, \`bench/floor_x11/\`:"
+  echo "the hack's duties and no more (wakes on the wall clock's half seconds, looks up"
+  echo "\`hour.wav\` beside itself at each wake, draws all 17 lamps at each new second);"
+  echo "(f) \`xclock -digital -update 1\`, for scale. Each figure: median [min–max] over the"
+  echo "repeats; each ratio is taken within each repeat, whose two programs ran at once"
+  echo "(each on an Xvfb of its own), then its median [min–max]."
   echo "CPU is the scheduler's time of the process's threads from the first frame to the"
   echo "end of the window; the X server's CPU over the same time is shown apart. Peak"
   echo "memory is VmHWM. Launch to first frame is timed by \`bench/tools/frame_probe\`."
   echo
-  echo "| figure | hack | floor | xclock | hack / floor | hack / xclock |"
-  echo "|---|---:|---:|---:|---:|---:|"
+  echo "| figure | hack | floor | xclock | hack / floor | hack / xclock | xclock / floor |"
+  echo "|---|---:|---:|---:|---:|---:|---:|"
   row "CPU s per minute, own process" 4 1 "%.4f"
   row "CPU s per minute, X server" 5 1 "%.4f"
   row "peak resident memory, MiB" 6 0.0009765625 "%.1f"
   row "launch to first frame, ms" 3 1 "%.0f"
   echo
   echo "Goals:"
-  goal "CPU per minute at most xclock's" 4
-  goal "peak memory at most xclock's" 6
+  goal "hack's own CPU at most 1.10 times its floor's" d e 4 1.10
   echo
-  echo "## On its own against hosted"
+  echo "## On its own"
   echo
-  echo "(g) \`binaryledclock --saver\` against (d) \`binaryledclock --root\`: the same program"
-  echo "and the same display, in the same repeats of this run, with no window manager and no"
-  echo "input. The ratio is taken repeat by repeat (g / d within one repeat): median [min–max]."
+  echo "(g) \`binaryledclock --saver\` on the same display in the same repeats, with no window"
+  echo "manager and no input, against (h) its floor, \`bench/floor_x11/ --watchdog\` (the floor"
+  echo "above with the watchdog's ten wakes a second), and against (d) the hack hosted."
   echo
-  echo "| figure | hosted (--root) | on its own (--saver) | on its own / hosted | goal |"
-  echo "|---|---:|---:|---:|---|"
-  standalone_row "CPU s per minute, own process" 4 1 "%.4f" 1.10
-  standalone_row "CPU s per minute, X server" 5 1 "%.4f" ""
-  standalone_row "peak resident memory, MiB" 6 0.0009765625 "%.1f" 1.05
-  standalone_row "launch to first frame, ms" 3 1 "%.0f" ""
+  echo "| figure | on its own (--saver) | its floor (--watchdog) | saver / floor | saver / hosted |"
+  echo "|---|---:|---:|---:|---:|"
+  saver_row "CPU s per minute, own process" 4 1 "%.4f"
+  saver_row "CPU s per minute, X server" 5 1 "%.4f"
+  saver_row "peak resident memory, MiB" 6 0.0009765625 "%.1f"
+  saver_row "launch to first frame, ms" 3 1 "%.0f"
+  echo
+  echo "Goals:"
+  goal "the saver's own CPU at most 1.10 times its floor's" g h 4 1.10
+  goal "the saver's peak memory at most 1.05 times the hosted run's" g d 6 1.05
   echo
   echo "The hack is $(stat -c %s "$hack") bytes."
 } >"$results/NATIVE.md"

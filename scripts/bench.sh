@@ -5,9 +5,9 @@
 #  2. whole processes under Wine on Xvfb, side by side in one run and each for
 #     the same wall-clock window: (a) BinaryLedClock.scr /s, (b) the floor
 #     program bench/floor/floor.cpp, (c) xclock -digital -update 1;
-#  3. the Linux hack natively on Xvfb, beside its Xlib floor and xclock, and
-#     the hack on its own (--saver) against it hosted (--root) in the same run
-#     (bench/native.sh, bench/results/NATIVE.md);
+#  3. the Linux hack natively on Xvfb against its Xlib floor, xclock beside
+#     them, and the hack on its own (--saver) against the floor with the
+#     watchdog's wakes, each pair at once (bench/native.sh, bench/results/NATIVE.md);
 #  4. the idle watcher (--idle) on Xvfb: CPU, wake-ups and memory while it
 #     waits, and the end of the idle time to the first frame (bench/idle.sh,
 #     bench/results/IDLE.md).

@@ -24,7 +24,8 @@
 #   BLC_RELEASE_DEB     a .deb built outside (the published one, from Debian 12)
 #                       that the package checks in the root install and run too
 #   BLC_ROOT_DEPS       the scripts/deps.sh task installed first (default test;
-#                       e.g. "cross s390x" for scripts/cross.sh s390x alone)
+#                       bench for scripts/bench.sh, whose packages the command
+#                       cannot fetch; "cross s390x" for scripts/cross.sh s390x)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 name=debian-root.sh

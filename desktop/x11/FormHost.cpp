@@ -33,6 +33,11 @@ std::string FormHost::Open(const char* title) {
 void FormHost::Adopt(desktop::Form& form) {
   form_ = &form;
   form.Attach(this);
+  // The form's controls are its design: none comes or goes after it is made.
+  images_.clear();
+  for (desktop::Control* control : form.Controls()) {
+    if (auto* image = dynamic_cast<desktop::Image*>(control)) images_.push_back({image, {0, 0}});
+  }
   Refit();
 }
 
@@ -75,18 +80,22 @@ int FormHost::MillisToNextTimer() const {
 void FormHost::FireDueTimers() {
   // Taken out before any runs: a work may ask for another.
   std::vector<Waiting> due;
-  const Clock::time_point start = Clock::now();
+  Clock::time_point now = Clock::now();
   for (auto it = waiting_.begin(); it != waiting_.end();) {
-    if (it->due > start) {
+    if (it->due > now) {
       ++it;
       continue;
     }
     due.push_back(std::move(*it));
     it = waiting_.erase(it);
   }
-  for (Waiting& waiting : due) waiting.work();
+  if (!due.empty()) {
+    for (Waiting& waiting : due) waiting.work();
+    now = Clock::now();
+  }
+  // The clock is read again only after a handler ran: a wake fires its due
+  // timers with one reading.
   for (TimerState& state : timers_) {
-    const Clock::time_point now = Clock::now();
     if (!state.timer->Enabled || state.due > now) continue;
     // The wait runs on the steady clock, its length comes from the wall clock:
     // a clock set forwards or back moves only the tick after this one.
@@ -95,6 +104,7 @@ void FormHost::FireDueTimers() {
     const long long wait = desktop::MillisToNextTick(WallClockMs(), state.timer->Interval, late);
     state.due = now + std::chrono::milliseconds(wait);
     if (state.timer->OnTimer) Guard([&] { state.timer->OnTimer(); });
+    now = Clock::now();
   }
 }
 
@@ -163,6 +173,7 @@ void FormHost::Refit() {
     }
   }
   fitDpi_ = FitDpi(dpi_, panelWidth, panelHeight, width_, height_);
+  placesDue_ = true;
   const int size = std::max(1, TwipsToPixels(kLampTwips, fitDpi_));
   Guard([&] { lamps_.Prepare(display_, window_, visual_, depth_, gc_, size); });
   sendDue_ = true;
@@ -173,28 +184,34 @@ double FormHost::ClientWidthTwips() const { return PixelsToTwips(width_, fitDpi_
 double FormHost::ClientHeightTwips() const { return PixelsToTwips(height_, fitDpi_); }
 
 void FormHost::Changed(desktop::Control& control, desktop::Property property) {
-  if (&control == form_) {
-    // The size is the host's, the user's in a window of our own, or the
-    // primary monitor's in the saver's own run: the window state asks for
-    // nothing here.
-    if (property != desktop::Property::Visible) return;
-    shown_ = form_->Visible();
-    ShowWindow(shown_);
-    sendDue_ = true;
-    if (shown_) SizeChanged(width_, height_, true);
-    return;
-  }
-  if (dynamic_cast<desktop::Frame*>(&control)) {
-    if (property == desktop::Property::Left || property == desktop::Property::Top) {
-      paintDue_ = true;
-    }
-    return;
-  }
-  if (auto* image = dynamic_cast<desktop::Image*>(&control)) {
-    // A tag write changes nothing on screen; a full paint to come draws this
-    // lamp too.
-    if (property != desktop::Property::Picture || paintDue_) return;
-    PictureChanged(*image);
+  // Told apart by the property first: the refresh writes a tag and a picture
+  // for every lamp that changes, and only a picture is seen.
+  switch (property) {
+    case desktop::Property::Tag:  // changes nothing on screen
+    case desktop::Property::WindowState:
+      // The size is the host's, the user's in a window of our own, or the
+      // primary monitor's in the saver's own run: the window state asks for
+      // nothing here.
+      return;
+    case desktop::Property::Visible:
+      if (&control != form_) return;
+      shown_ = form_->Visible();
+      ShowWindow(shown_);
+      sendDue_ = true;
+      if (shown_) SizeChanged(width_, height_, true);
+      return;
+    case desktop::Property::Left:
+    case desktop::Property::Top:
+      if (dynamic_cast<desktop::Frame*>(&control)) {
+        placesDue_ = true;
+        paintDue_ = true;
+      }
+      return;
+    case desktop::Property::Picture:
+      // A full paint to come draws this lamp too.
+      if (paintDue_) return;
+      if (auto* image = dynamic_cast<desktop::Image*>(&control)) PictureChanged(*image);
+      return;
   }
 }
 

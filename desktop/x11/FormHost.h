@@ -13,6 +13,7 @@
 
 #include "desktop/Controls.h"
 #include "desktop/x11/LampPixmaps.h"
+#include "desktop/x11/WallClock.h"
 #include "desktop/x11/WindowCalls.h"
 
 namespace desktop::x11 {
@@ -38,8 +39,9 @@ class FormHost : public desktop::FormPeer, public FormWindow {
   // Milliseconds until the next timer or wait of the run is due; -1 with none.
   int MillisToNextTimer() const;
   void FireDueTimers();
-  // Events that Xlib read already and holds; poll does not see them.
-  bool EventsQueued() const { return XQLength(display_) > 0; }
+  // Events that Xlib read already and holds; poll does not see them. The
+  // macro, not XQLength: a wake with nothing to draw calls nothing in libX11.
+  bool EventsQueued() const { return QLength(display_) > 0; }
   // Paints what is due and sends what was drawn.
   void Flush();
 
@@ -54,7 +56,7 @@ class FormHost : public desktop::FormPeer, public FormWindow {
   void Changed(desktop::Control& control, desktop::Property property) override;
 
  protected:
-  using Clock = std::chrono::steady_clock;
+  using Clock = SteadyClock;
 
   // Sets window_, visual_, depth_, width_ and height_, and mapped_ for a
   // window mapped already; the error in a line, or "".
@@ -109,8 +111,16 @@ class FormHost : public desktop::FormPeer, public FormWindow {
   struct Place {
     int x, y;
   };
+  // An image of the form and where it stands in the window, worked out
+  // again only when the panel moves or the fit changes.
+  struct Lamp {
+    const desktop::Image* image;
+    Place place;
+  };
   Place ImagePlace(const desktop::Image& image) const;
   Pixmap ShownPixmap(const desktop::Image& image) const;
+  void DrawImageAt(const desktop::Image& image, Place place);
+  void PlaceLamps();
   void PaintAll();
   void DrawLamps();
 
@@ -120,7 +130,9 @@ class FormHost : public desktop::FormPeer, public FormWindow {
   bool shown_ = false;
   bool loadStarted_ = false;
   bool paintDue_ = false;
-  bool lampsDue_ = false;  // every lamp again: the host may have painted over them
+  bool lampsDue_ = false;     // every lamp again: the host may have painted over them
+  bool placesDue_ = true;     // images_' places are to be worked out again
+  std::vector<Lamp> images_;  // the form's images, in its order
   std::vector<TimerState> timers_;
   std::vector<Waiting> waiting_;
   LampPixmaps lamps_;

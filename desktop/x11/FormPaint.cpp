@@ -21,13 +21,19 @@ Pixmap FormHost::ShownPixmap(const desktop::Image& image) const {
   return lamps_.For(image.Picture().data()->asset());
 }
 
-void FormHost::DrawImage(const desktop::Image& image) {
+void FormHost::DrawImage(const desktop::Image& image) { DrawImageAt(image, ImagePlace(image)); }
+
+void FormHost::DrawImageAt(const desktop::Image& image, Place place) {
   const Pixmap pixmap = ShownPixmap(image);
   if (!shown_ || pixmap == None) return;
-  const Place place = ImagePlace(image);
   const auto size = static_cast<unsigned>(lamps_.size());
   XCopyArea(display_, pixmap, Canvas(), gc_, 0, 0, size, size, place.x, place.y);
   sendDue_ = true;
+}
+
+void FormHost::PlaceLamps() {
+  placesDue_ = false;
+  for (Lamp& lamp : images_) lamp.place = ImagePlace(*lamp.image);
 }
 
 void FormHost::PaintAll() {
@@ -41,9 +47,8 @@ void FormHost::PaintAll() {
 
 void FormHost::DrawLamps() {
   lampsDue_ = false;
-  for (desktop::Control* control : form_->Controls()) {
-    if (auto* image = dynamic_cast<desktop::Image*>(control)) DrawImage(*image);
-  }
+  if (placesDue_) PlaceLamps();
+  for (const Lamp& lamp : images_) DrawImageAt(*lamp.image, lamp.place);
 }
 
 }  // namespace desktop::x11

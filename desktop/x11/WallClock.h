@@ -4,6 +4,8 @@
 // after the true one.
 #include <time.h>
 
+#include <chrono>
+
 namespace desktop::x11 {
 
 // A 32-bit time_t ends in January 2038; the project's CMake asks for 64 bits.
@@ -20,5 +22,21 @@ inline long long WallClockMs() {
   const timespec now = WallClockNow();
   return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
+
+// std::chrono::steady_clock's clock (CLOCK_MONOTONIC), read inline: a wake
+// that only looks at its timers then calls into no library but libc.
+struct SteadyClock {
+  using duration = std::chrono::steady_clock::duration;
+  using rep = duration::rep;
+  using period = duration::period;
+  using time_point = std::chrono::steady_clock::time_point;
+  static constexpr bool is_steady = true;
+  static time_point now() noexcept {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return time_point(std::chrono::duration_cast<duration>(std::chrono::seconds(now.tv_sec) +
+                                                           std::chrono::nanoseconds(now.tv_nsec)));
+  }
+};
 
 }  // namespace desktop::x11

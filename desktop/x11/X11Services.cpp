@@ -90,17 +90,25 @@ const std::string& X11Services::AppPath() {
   return appPath_;
 }
 
-std::string X11Services::Posix(const std::string& path) {
-  return PosixPath(AppPath(), path, chime_);
+const std::string& X11Services::Posix(const std::string& path) {
+  if (posix_.empty() || path != asked_) {
+    std::string posix = PosixPath(AppPath(), path, chime_);
+    asked_ = path;
+    posix_ = std::move(posix);
+  }
+  return posix_;
 }
 
 std::string X11Services::Dir(const std::string& path, int) { return FindFile(Posix(path)); }
 
 TimeOfDay X11Services::Now() {
   const std::time_t now = WallClockNow().tv_sec;
+  if (now == second_) return time_;
   std::tm local{};
   if (!localtime_r(&now, &local)) throw PlatformError("localtime_r failed");
-  return {local.tm_hour, local.tm_min, local.tm_sec};
+  time_ = {local.tm_hour, local.tm_min, local.tm_sec};
+  second_ = now;
+  return time_;
 }
 
 Picture X11Services::LoadPicture(Asset asset) { return pictures_.For(asset); }

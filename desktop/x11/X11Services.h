@@ -4,6 +4,7 @@
 // saver's own run and belong to the host elsewhere; prompts and the shell
 // are not here.
 #include <cstdint>
+#include <ctime>
 #include <string>
 
 #include "desktop/Services.h"
@@ -40,14 +41,21 @@ class X11Services final : public desktop::Services {
   [[noreturn]] void End() override;
 
  private:
-  std::string Posix(const std::string& path);
+  // The POSIX path of one of the app's paths; the last one is kept, since
+  // the chime rule asks for the same file at every refresh.
+  const std::string& Posix(const std::string& path);
   // The saver's answers; in any other run these calls belong to the host and
   // throw.
   SaverInput& Saver(const char* operation);
 
   std::string command_;
   std::string chime_;
-  std::string appPath_;  // the executable does not move while it runs
+  std::string appPath_;        // the executable does not move while it runs
+  std::string asked_, posix_;  // the last path Posix was given, and its answer
+  // The last second read and its local time: the two refreshes of a second
+  // read the same one.
+  std::time_t second_ = -1;
+  TimeOfDay time_{};
   sound::WavePlayer& sound_;
   ProcessEnd& end_;
   FormWindow& window_;

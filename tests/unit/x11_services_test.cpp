@@ -3,7 +3,10 @@
 // run's; in a host's window or one of our own the host (or the user) watches
 // and they throw, as do the calls no run of ours has.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -121,6 +124,46 @@ TEST(X11Services, TheWatchdogsCallsAreTheSaversOwnRunsAndReachOnlyTheFormsWindow
   desktop::x11::X11Services saver("", "", sound, end, focused, &focused);
   EXPECT_EQ(Call(saver, Op::Active), form);
   EXPECT_EQ(Call(saver, Op::Activate), form) << "SetActiveWindow: the window active before";
+}
+
+// The chime's path is worked out once and kept: a call for another path, and
+// a file that comes or goes between calls, are each answered afresh.
+TEST(X11Services, DirAnswersEachPathAsItIsNowWhateverWasAskedBefore) {
+  char folder[] = "/tmp/blc-dir-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string chime = std::string(folder) + "/chime.wav";
+  const std::string other = std::string(folder) + "/other.wav";
+  desktop::sound::WavePlayer sound;
+  desktop::x11::ProcessEnd end(sound);
+  ScriptedWindow window;
+  desktop::x11::X11Services os("", chime, sound, end, window, nullptr);
+  const std::string hour = os.AppPath() + "\\hour.wav";  // as the app asks for it
+  const auto make = [](const std::string& path, bool there) {
+    if (!there) return void(std::remove(path.c_str()));
+    if (std::FILE* file = std::fopen(path.c_str(), "w")) std::fclose(file);
+  };
+  const struct {
+    bool chimeThere, otherThere;
+    const char* ask;  // "hour" or "other"
+    const char* found;
+  } steps[] = {
+      {false, false, "hour", ""},          {true, false, "hour", "chime.wav"},
+      {true, true, "other", "other.wav"},  {true, false, "other", ""},
+      {true, false, "hour", "chime.wav"},  {false, true, "hour", ""},
+      {false, true, "other", "other.wav"},
+  };
+  int step = 0;
+  for (const auto& s : steps) {
+    make(chime, s.chimeThere);
+    make(other, s.otherThere);
+    const bool askHour = std::string(s.ask) == "hour";
+    EXPECT_EQ(os.Dir(askHour ? hour : other, desktop::kNormalFilesOnly), s.found)
+        << "step " << step << ": " << s.ask;
+    ++step;
+  }
+  make(chime, false);
+  make(other, false);
+  rmdir(folder);
 }
 
 }  // namespace
