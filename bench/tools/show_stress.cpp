@@ -11,7 +11,7 @@
 // A start whose clock is not seen within kShownWithin keeps what the desk
 // showed in FOLDER (shots, the window tree, the saver's window properties,
 // the compositor's log since the start). Prints a line per start and, last,
-// "<desk> <release>: shown N of M starts". Needs root. Not a test: nothing is
+// "<desk> <release>, <n> outputs: shown N of M starts". Needs root. Not a test: nothing is
 // asserted; the exit status is 0 whatever the count.
 #include <signal.h>
 #include <unistd.h>
@@ -214,9 +214,9 @@ int main(int argc, char** argv) {
   }
   std::sort(shownMs.begin(), shownMs.end());
   std::printf(
-      "%s %s: shown %d of %d starts (ended by itself %d); start to shown median %.0f ms, "
-      "worst %.0f ms\n",
-      kind.c_str(), release.c_str(), shown, run, endedAlone,
+      "%s %s, %zu outputs: shown %d of %d starts (ended by itself %d); start to shown median "
+      "%.0f ms, worst %.0f ms\n",
+      kind.c_str(), release.c_str(), kOutputs.size(), shown, run, endedAlone,
       shownMs.empty() ? 0.0 : shownMs[shownMs.size() / 2], shownMs.empty() ? 0.0 : shownMs.back());
   return 0;
 }
