@@ -187,7 +187,9 @@ int main(int argc, char** argv) {
                          (opened.sway ? " focus " + WlrootsDesk::OutputName(focus) : "");
       if (saver.Exited()) {
         ++endedAlone;
-        line += ": ended by itself (" + e2e::ReadFile(desk.Folder() + "/" + log + ".err") + ")";
+        const std::optional<int> status = saver.WaitExit(milliseconds(0));
+        line += ": ended by itself with status " + std::to_string(status.value_or(-1)) + " (" +
+                e2e::ReadFile(desk.Folder() + "/" + log + ".err") + ")";
       } else if (problem.empty()) {
         ++shown;
         shownMs.push_back(ms);
