@@ -170,6 +170,7 @@ void SaverWindow::Mapped() {
   // Some window managers honour the state only when asked after the map.
   SendWindowState(true, fullScreen_, above_ ? wmAbove_ : None);
   if (focus_.Wanted()) FocusNow();
+  CheckTakenInSoon();
 }
 
 void SaverWindow::TakeFocus() {

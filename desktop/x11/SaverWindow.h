@@ -59,11 +59,18 @@ class SaverWindow final : public OwnWindow, public SaverInput {
   // and taken again once, soon after the canvas is shown.
   void RetakeFullScreenSoon();
   void RetakeFullScreen();
-  // Windows sway 1.10 does not show (WindowShown.cpp): a focus lost in the
-  // first moments taken back a little later, and the window mapped anew if
-  // refused again; the canvas made a little after the window was placed.
+  // Windows a wlroots compositor does not show (WindowShown.cpp): a focus
+  // lost in the first moments taken back a little later, and the window
+  // mapped anew if refused again or if the window manager has not listed it
+  // soon after the map; the canvas made a little after the window was placed.
   void RefocusSoon();
   void Refocus();
+  void CheckTakenInSoon();
+  void CheckTakenIn(int map);
+  // True when a running window manager keeps a list of the windows it
+  // manages (_NET_CLIENT_LIST) and ours is not on it.
+  bool LeftOutByTheWindowManager();
+  void MapAnew();
   void MakeCanvasSoon();
 
   Cursor blank_ = None;
@@ -78,7 +85,8 @@ class SaverWindow final : public OwnWindow, public SaverInput {
   FocusTrack focus_;
   bool refocusDue_ = false;  // a lost focus is to be taken back
   bool refocused_ = false;   // taken back once since the last map
-  int remaps_ = 0;
+  int maps_ = 0;             // MapNotify of the form's window so far
+  int remaps_ = 0;           // maps anew of a window not shown
   PointerTrack pointer_;
 };
 

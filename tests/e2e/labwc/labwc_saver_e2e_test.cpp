@@ -31,6 +31,8 @@ using std::chrono::seconds;
 
 const std::vector<LabwcOutput> kOneOutput = {{1280, 720, 0, 0}};
 const std::vector<LabwcOutput> kTwoOutputs = {{1280, 720, 0, 0}, {1024, 768, 1280, 0}};
+const std::vector<LabwcOutput> kFourOutputs = {
+    {1280, 720, 0, 0}, {1024, 768, 1280, 0}, {800, 600, 2304, 0}, {800, 600, 3104, 0}};
 
 // The share of grid pixels that show the background (labwc's arrow may stand
 // on one output once no X window hides it).
@@ -190,6 +192,21 @@ TEST_F(LabwcSaver, ThePanelIsOnThePrimaryAndEveryOtherOutputIsBlack) {
     Process saver = Start();
     ExpectShown(shown);
     ExpectStays(saver, milliseconds(800));
+    ExpectEndedBy(saver, "a key", [&] { desk.Key("Escape"); });
+    if (HasFailure()) return;
+  }
+}
+
+// wlroots 0.20's window manager (labwc 0.20) misses now and then the map of
+// a window laid after override-redirect ones, the more often the more there
+// are: over 1 start in 2 with three covers. Missed, it is never shown.
+TEST_F(LabwcSaver, OnFourOutputsEveryStartShowsTheClock) {
+  LabwcDesk& desk = Open(kFourOutputs);
+  desk.SetPrimary(0);
+  for (int start = 1; start <= 8; ++start) {
+    SCOPED_TRACE("start " + std::to_string(start));
+    Process saver = Start();
+    ExpectShown(0);
     ExpectEndedBy(saver, "a key", [&] { desk.Key("Escape"); });
     if (HasFailure()) return;
   }

@@ -34,8 +34,10 @@ class SwayTest : public ::testing::Test {
   std::unique_ptr<SwayDesk> desk_;
 };
 
-// One output, and two side by side of different sizes.
+// One output, two side by side of different sizes, and four.
 inline const std::vector<SwayOutput> kOneOutput = {{1280, 720, 0, 0}};
 inline const std::vector<SwayOutput> kTwoOutputs = {{1280, 720, 0, 0}, {1024, 768, 1280, 0}};
+inline const std::vector<SwayOutput> kFourOutputs = {
+    {1280, 720, 0, 0}, {1024, 768, 1280, 0}, {800, 600, 2304, 0}, {800, 600, 3104, 0}};
 
 }  // namespace e2e

@@ -151,6 +151,20 @@ TEST_F(SwaySaver, ThePanelIsOnThePrimaryWhereverSwaysFocusIs) {
   }
 }
 
+// wlroots 0.20's window manager (sway 1.12) misses now and then the map of a
+// window laid after override-redirect ones, the more often the more there
+// are: over 1 start in 3 with three covers. Missed, it is never shown.
+TEST_F(SwaySaver, OnFourOutputsEveryStartShowsTheClock) {
+  SwayDesk& desk = Desk(kFourOutputs, 0);
+  for (int start = 1; start <= 8; ++start) {
+    SCOPED_TRACE("start " + std::to_string(start));
+    Process saver = Start();
+    ExpectShown(0);
+    ExpectEndedBy(saver, "a key", [&] { desk.Key("Escape"); });
+    if (HasFailure()) return;
+  }
+}
+
 TEST_F(SwaySaver, EachKeyEndsIt) {
   SwayDesk& desk = Desk(kTwoOutputs, 0);
   for (const char* key : {"a", "Escape", "space", "Return", "Shift_L", "Control_L", "F1", "Left"}) {
