@@ -819,8 +819,10 @@ def code_lines(path):
                 item = re.match(r"( *)([-*+]|\d+\.) +", line)
                 if item:
                     content = len(item.group(0))
-                elif indent == 0:
-                    content = 0
+                elif indent < content:
+                    # A paragraph less indented than a nested item's text
+                    # ends that list: its item's text starts where it does.
+                    content = indent
             blank = not stripped
             continue
         if pending:
@@ -892,6 +894,7 @@ def selftest(deb):
         "README line 28: dpkg --add-architecture arm46: dpkg knows no architecture arm46",
         "README line 29: apt install crossbuild-essential-arm64 libstdc++6:arm46: "
         "libstdc++6:arm46: no Debian architecture arm46",
+        "README line 36: binaryledclock --versoin: ",
     ]
     bad = 0
     if done.returncode == 0:
