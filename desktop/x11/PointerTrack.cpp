@@ -12,10 +12,16 @@ bool MovesThePointer(int use, int flags) {
 }
 
 void PointerTrack::Start(int x, int y, Clock::time_point settled) {
+  if (!started_) {
+    readX_ = x;
+    readY_ = y;
+  }
   started_ = true;
   settled_ = settled;
-  lastX_ = reportedX_ = readX_ = beforeX_ = x;
-  lastY_ = reportedY_ = readY_ = beforeY_ = y;
+  lastX_ = x;
+  lastY_ = y;
+  reportedX_ = beforeX_ = readX_;
+  reportedY_ = beforeY_ = readY_;
   unread_ = pressNext_ = false;
 }
 

@@ -32,7 +32,10 @@ class PointerTrack {
   static constexpr std::chrono::milliseconds kSettle{300};
 
   // The first reading, taken when the window has the focus; positions until
-  // settled are followed without moving the reported one.
+  // settled are followed without moving the reported one. Started again (the
+  // window's own reading after its map), the reported position stays what the
+  // watchdog was told: a reading before the map comes from a server that may
+  // not know where the pointer is (XWayland, where no X window was under it).
   void Start(int x, int y, Clock::time_point settled);
   bool Started() const { return started_; }
   bool Settling(Clock::time_point now) const { return !started_ || now < settled_; }

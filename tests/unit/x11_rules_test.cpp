@@ -308,6 +308,41 @@ TEST(PointerTrack, ReportsMovesAbsorbsSettlingAndClickJumps) {
   EXPECT_EQ(x, 104);
 }
 
+// The watchdog's first tick may come before the window is mapped: XWayland
+// then gives the position it last knew (its screen's centre on a new server,
+// or where the last saver saw it), and the window's own reading at its map
+// gives where the compositor has the pointer. That jump is no move; a real
+// one-pixel move after the first moments still is.
+TEST(PointerTrack, AReadingBeforeTheMapIsNoBaseForAJump) {
+  using desktop::x11::PointerTrack;
+  const PointerTrack::Clock::time_point t0{};
+  const auto at = [&](int ms) { return t0 + std::chrono::milliseconds(ms); };
+  const struct {
+    int staleX, staleY;  // before the map
+    int realX, realY;    // the window's reading at the map
+  } cases[] = {
+      {1152, 384, 1792, 384},  // a new server's centre; the pointer on the second output
+      {1793, 384, 1792, 384},  // the last saver's one-pixel move, the pointer put back since
+      {640, 360, 640, 360},    // the server knew
+  };
+  for (const auto& c : cases) {
+    PointerTrack track;
+    int x = 0, y = 0;
+    track.Start(c.staleX, c.staleY, at(0));  // the watchdog's first tick
+    track.Read(x, y);
+    track.Start(c.realX, c.realY, at(400));  // the map: settling until 400 ms
+    track.Moved(c.realX, c.realY, at(10));   // its entry
+    track.Read(x, y);
+    EXPECT_EQ(x, c.staleX) << "from " << c.staleX << " to " << c.realX;
+    EXPECT_EQ(y, c.staleY);
+    track.Moved(c.realX, c.realY + 1, at(700));  // one pixel down
+    track.Read(x, y);
+    track.Read(x, y);
+    EXPECT_EQ(x, c.staleX) << "from " << c.staleX << " to " << c.realX;
+    EXPECT_EQ(y, c.staleY + 1) << "a real move counts";
+  }
+}
+
 // Which device changes resettle the pointer: only a pointer that comes (the
 // jump to its place follows), never a keyboard (a wtype key under sway came
 // with one), a floating device or a pointer that goes.
