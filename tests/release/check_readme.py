@@ -176,6 +176,7 @@ class Package:
         self.tree = None  # the README's folder, for the developers' lines
         self.source = None  # the source package's folder, once a line unpacked it and went there
         self.tarballs = []  # upstream tarballs the lines made
+        self.source_given = False  # no source package beside the .deb: this tree stands in
         self.notes = []
         self.seen = []
 
@@ -648,7 +649,7 @@ def check_package_build(package, command):
     name = re.search(r"^Source: (\S+)$", fields, re.M).group(1)
     upstream = re.search(r"^Version: (?:\d+:)?(\S+)-[^-]+$", fields, re.M).group(1)
     orig = os.path.join(os.path.dirname(os.path.abspath(tree)), "%s_%s.orig.tar.xz" % (name, upstream))
-    if package.source is None and orig not in package.tarballs:
+    if package.source is None and orig not in package.tarballs and not package.source_given:
         raise Failure("no line before it makes %s" % os.path.relpath(orig, os.path.dirname(tree)))
 
 
@@ -672,7 +673,7 @@ def check_tarball_script(package, command):
     elif run(["cmp", tarball, released]).returncode != 0:
         raise Failure("%s differs from the release's" % os.path.basename(tarball))
     package.tarballs.append(os.path.join(folder, os.path.basename(tarball)))
-    package.source = None  # the lines after it work in the clone
+    package.source, package.source_given = None, False  # the lines after it work in the clone
 
 
 def check_source_package(package, command):
@@ -685,7 +686,10 @@ def check_source_package(package, command):
         raise Failure("names %s, the source package is %s" % (name, expected))
     dsc = os.path.join(os.path.dirname(package.deb), name)
     if not os.path.exists(dsc):
+        # (A .deb published alone.) The lines after it then read this tree
+        # as the unpacked source, its tarball taken as given.
         package.notes.append("no %s beside the .deb: dpkg-source -x is not run" % name)
+        package.unpacked_sources, package.source_given = [], True
         return
     work = tempfile.mkdtemp(dir=package.home)
     done = run(["dpkg-source", "-x", dsc], cwd=work, timeout=120)
