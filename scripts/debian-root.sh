@@ -43,24 +43,14 @@ cache=${BLC_ROOT_CACHE:-/var/cache/binaryledclock/debian$number}
 inside=/srv/binaryledclock
 [ $# -gt 0 ] || set -- scripts/test.sh
 
-# The first archive of each kind this machine's apt sources name, in either
-# format (one-line .list, deb822 .sources).
-machine_archive() {
-  local suffix=$1 file
-  for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
-    [ -r "$file" ] && cat "$file"
-  done |
-    sed -n -e 's/^deb \(\[[^]]*\] \)\{0,1\}\([a-z]*:[^ ]*\) .*/\2/p' -e 's/^URIs: *//p' | tr ' ' '\n' |
-    grep -E "/debian$suffix/?\$" | sed -n '1{s:/$::;p;}' || true
-}
-mirror=${BLC_ROOT_MIRROR:-$(machine_archive "")}
+mirror=${BLC_ROOT_MIRROR:-$("$root/scripts/archive.sh")}
 security=${BLC_ROOT_SECURITY:-}
 if [ -z "$mirror" ]; then
   echo "$name: this machine's apt sources name no Debian archive; set BLC_ROOT_MIRROR" >&2
   exit 1
 fi
 if [ -z "$security" ] && [ -z "${BLC_ROOT_MIRROR:-}" ]; then
-  security=$(machine_archive -security)
+  security=$("$root/scripts/archive.sh" security)
 fi
 security=${security:-${mirror%/debian}/debian-security}
 # Testing's Release file is valid for a week only; an archive reached through a

@@ -39,13 +39,7 @@ IFS=: read -r _ name type offset magic mask _ _ <"$conf"
 register=":$name:$type:$offset:$magic:$mask:$qemu:F"
 
 codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
-# The machine's Debian archive and security archive, as its apt sources name them.
-archive() {
-  cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources 2>/dev/null |
-    sed -n -e 's/^deb \(\[[^]]*\] \)\{0,1\}\([a-z]*:[^ ]*\) .*/\2/p' -e 's/^URIs: *//p' | tr ' ' '\n' |
-    grep -E "/debian$1/?\$" | sed -n '1{s:/$::;p;}' || true
-}
-mirror=$(archive "") security=$(archive -security)
+mirror=$("$root/scripts/archive.sh") security=$("$root/scripts/archive.sh" security)
 [ -n "$mirror" ] || { echo "$0: the machine's apt sources name no Debian archive" >&2; exit 1; }
 security=${security:-${mirror%/debian}/debian-security}
 

@@ -34,13 +34,7 @@ if [ "${BLC_DEB_INSTALL:-}" = 1 ]; then
 else
   [ "$(id -u)" -eq 0 ] || { echo "FAIL: the autopkgtest root needs root" >&2; exit 1; }
   codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
-  # The machine's Debian archive and security archive, as its apt sources name them.
-  archive() {
-    cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources 2>/dev/null |
-      sed -n -e 's/^deb \(\[[^]]*\] \)\{0,1\}\([a-z]*:[^ ]*\) .*/\2/p' -e 's/^URIs: *//p' | tr ' ' '\n' |
-      grep -E "/debian$1/?\$" | sed -n '1{s:/$::;p;}' || true
-  }
-  mirror=$(archive "") security=$(archive -security)
+  mirror=$("$root/scripts/archive.sh") security=$("$root/scripts/archive.sh" security)
   [ -n "$mirror" ] || { echo "FAIL: the machine's apt sources name no Debian archive" >&2; exit 1; }
   security=${security:-${mirror%/debian}/debian-security}
   aptopts=()
